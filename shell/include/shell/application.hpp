@@ -1,0 +1,87 @@
+#pragma once
+// The running application: its windows, and the event loop that owns the main thread.
+
+#include "shell/command.hpp"
+#include "shell/description.hpp"
+#include "shell/module.hpp"
+#include "shell/result.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace shell {
+
+class Application;
+
+enum class RunEventKind { Ready, WindowCreated, WindowDestroyed, ExitRequested, Exit };
+struct RunEvent {
+    RunEventKind kind;
+    std::string window; // label, for window events
+};
+using EventCallback = std::function<void(Application&, const RunEvent&)>;
+
+// Runs once when the loop becomes ready, after the start-up windows exist.
+using StartupHook = std::function<Result<void>(Application&)>;
+
+// A window made together with its one web view.
+class WebviewWindow {
+  public:
+    virtual ~WebviewWindow() = default;
+    virtual const std::string& label() const = 0;
+    // Runs a script in the page. Until the first page load is committed, scripts are kept and
+    // then run in order; callable from any thread.
+    virtual Result<void> eval(std::string script) = 0;
+    virtual GtkWindow* gtk_window() const = 0;
+    virtual WebKitWebView* web_view() const = 0;
+};
+
+class ApplicationBuilder {
+  public:
+    ApplicationBuilder();
+    ApplicationBuilder(ApplicationBuilder&&) noexcept;
+    ApplicationBuilder& operator=(ApplicationBuilder&&) noexcept;
+    ~ApplicationBuilder();
+
+    static ApplicationBuilder with_defaults();
+
+    ApplicationBuilder& add_extension(std::unique_ptr<Module> extension);
+    ApplicationBuilder& set_command_handler(CommandHandler handler);
+    ApplicationBuilder& set_startup_hook(StartupHook hook);
+
+    // Makes the application real: toolkit, engine context, private scheme, bridge.
+    Result<Application> build(ApplicationDescription description) &&;
+
+    struct Parts;
+
+  private:
+    std::unique_ptr<Parts> parts_;
+};
+
+class Application {
+  public:
+    struct Impl;
+    explicit Application(std::unique_ptr<Impl> impl);
+    Application(Application&&) noexcept;
+    Application& operator=(Application&&) noexcept;
+    ~Application();
+
+    // Runs the event loop; ends the process with the loop's exit code when it finishes.
+    [[noreturn]] void run(EventCallback callback);
+
+    WebviewWindow* webview_window(std::string_view label) const;
+    std::vector<WebviewWindow*> webview_windows() const;
+    const ApplicationDescription& description() const;
+
+    Impl& impl() { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+// A module answers "plugin:NAME|COMMAND" calls that the access rules let through. The shell's
+// own modules and extensions such as the link opener plug in through this one interface.
+
+#include "shell/command.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+class Application;
+
+struct PageScript {
+    std::string source;
+    bool top_frame_only = true;
+};
+
+struct ModuleCall {
+    std::string command; // without the "plugin:NAME|" prefix
+    Payload payload;
+    access::Caller caller;
+    Resolver resolver;
+    const access::Scope* command_scope = nullptr; // the grant's own scope, if it names one
+    const access::Scope* module_scope = nullptr;
+    Application& app;
+};
+
+class Module {
+  public:
+    virtual ~Module() = default;
+    // The NAME of "plugin:NAME|COMMAND"; also the module's key in the access rules (the
+    // shell's own modules are listed there as "core:NAME").
+    virtual std::string_view name() const = 0;
+    // Scripts run at document start of every page, before the page's own.
+    virtual std::vector<PageScript> page_scripts() const { return {}; }
+    // Called on the main thread. Returns false, leaving the resolver untouched, for a
+    // command it does not know. Blocking work belongs on a worker; answer from there.
+    virtual bool handle(ModuleCall& call) = 0;
+};
+
+} // namespace shell
