@@ -17,16 +17,19 @@ using Bytes = std::vector<std::uint8_t>;
 // A call carries structured arguments, or raw bytes when the page passed a byte array.
 using Payload = std::variant<nlohmann::json, Bytes>;
 
-namespace detail {
-struct ReplySlot;
-}
+struct Reply {
+    bool ok = true;
+    nlohmann::json value; // when ok
+    std::string error;    // when not
+};
 
 // Answers a call exactly once, with a value or an error text. May be moved to and used from
-// any thread; the answer is delivered on the main thread. A resolver dropped unanswered
-// rejects the call, so a page never waits forever.
+// any thread; the answer is delivered through the main loop's context. A resolver dropped
+// unanswered rejects the call, so a page never waits forever.
 class Resolver {
   public:
-    explicit Resolver(std::shared_ptr<detail::ReplySlot> slot);
+    using Deliver = std::function<void(Reply)>;
+    explicit Resolver(Deliver deliver);
     Resolver(Resolver&&) noexcept = default;
     Resolver& operator=(Resolver&&) noexcept = default;
     ~Resolver();
@@ -36,7 +39,8 @@ class Resolver {
     bool answered() const;
 
   private:
-    std::shared_ptr<detail::ReplySlot> slot_;
+    void answer(Reply reply);
+    std::unique_ptr<Deliver> deliver_;
 };
 
 struct Invocation {
