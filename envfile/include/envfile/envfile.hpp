@@ -1,0 +1,86 @@
+#pragma once
+// Finds the nearest `.env` file and loads its entries into an environment, keeping variables
+// that are already set. Stand-alone: knows nothing of the shell or the program.
+
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace envfile {
+
+inline constexpr const char* file_name = ".env";
+
+// Where entries are looked up and stored, so that loading can run against something other
+// than the process environment.
+class Environment {
+  public:
+    virtual ~Environment() = default;
+    // The value, or nothing when the variable is unset or its value is not valid UTF-8.
+    virtual std::optional<std::string> get(const std::string& name) const = 0;
+    // False when the value could not be stored.
+    virtual bool set(const std::string& name, const std::string& value) = 0;
+};
+
+// The process environment (getenv / setenv). Not thread-safe, like the C functions beneath it.
+class ProcessEnvironment final : public Environment {
+  public:
+    std::optional<std::string> get(const std::string& name) const override;
+    bool set(const std::string& name, const std::string& value) override;
+};
+
+struct Error {
+    std::string message;
+};
+
+template <typename T> class [[nodiscard]] Result {
+  public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(Error error) : state_(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<T>(state_); }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<T>(state_); }
+    const T& value() const& { return std::get<T>(state_); }
+    T&& value() && { return std::get<T>(std::move(state_)); }
+    const std::string& error() const { return std::get<Error>(state_).message; }
+
+  private:
+    std::variant<T, Error> state_;
+};
+
+template <> class [[nodiscard]] Result<void> {
+  public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error.message)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return error_; }
+
+  private:
+    std::string error_;
+    bool failed_ = false;
+};
+
+// The `.env` in `start` or the nearest ancestor that has one as a regular file (symbolic links
+// followed). Fails when there is none, or when an entry cannot be examined (then the search
+// stops there rather than reaching past it).
+Result<std::filesystem::path> find_nearest(const std::filesystem::path& start);
+
+// Reads entries from `input` and applies each before reading the next; a variable that `env`
+// already has keeps its value. Stops at the first entry that cannot be read or parsed, keeping
+// the ones applied before it.
+Result<void> load(std::istream& input, Environment& env);
+
+// find_nearest(start), then load() that file into `env`. Yields the file's path when it was
+// loaded to its end.
+Result<std::filesystem::path> load_nearest(const std::filesystem::path& start, Environment& env);
+
+// The same, from the working directory into the process environment.
+Result<std::filesystem::path> load_nearest();
+
+} // namespace envfile

@@ -1,0 +1,157 @@
+#include "fake_environment.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Search : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "envfile-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path dir(const fs::path& relative) const {
+        fs::create_directories(root_ / relative);
+        return root_ / relative;
+    }
+
+    void write(const fs::path& relative, const std::string& content) const {
+        std::ofstream(root_ / relative, std::ios::binary) << content;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(Search, FindsTheFileTwoLevelsUp) {
+    write(".env", "STARTUP_URL=http://example.test/\n");
+    FakeEnvironment env;
+
+    const auto result = envfile::load_nearest(dir("a/b"), env);
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), root_ / ".env");
+    EXPECT_EQ(env.get("STARTUP_URL"), "http://example.test/");
+}
+
+TEST_F(Search, NearestFileWins) {
+    write(".env", "A=outer\n");
+    dir("a");
+    write("a/.env", "A=inner\n");
+
+    const auto found = envfile::find_nearest(root_ / "a");
+
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_EQ(found.value(), root_ / "a/.env");
+}
+
+TEST_F(Search, SkipsWhatIsNotARegularFile) {
+    write(".env", "A=parent\n");
+    dir("a/.env"); // a directory
+    dir("a/b");
+    fs::create_symlink("missing", root_ / "a/b/.env"); // dangling: as if not there
+
+    const auto found = envfile::find_nearest(root_ / "a/b");
+
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_EQ(found.value(), root_ / ".env");
+}
+
+TEST_F(Search, FollowsASymbolicLinkToAFile) {
+    write("real", "A=1\n");
+    dir("a");
+    fs::create_symlink("../real", root_ / "a/.env");
+    FakeEnvironment env;
+
+    const auto result = envfile::load_nearest(root_ / "a", env);
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), root_ / "a/.env");
+    EXPECT_EQ(env.get("A"), "1");
+}
+
+TEST_F(Search, StopsWhereAnEntryCannotBeExamined) {
+    write(".env", "A=parent\n");
+    dir("a");
+    fs::create_symlink(".env", root_ / "a/.env"); // a loop: stat fails with ELOOP
+    FakeEnvironment env;
+
+    const auto result = envfile::load_nearest(root_ / "a", env);
+
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(env.variables.empty());
+}
+
+TEST_F(Search, StopsAtAFolderItMayNotSearch) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    write(".env", "A=parent\n");
+    dir("locked/inner");
+    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_FALSE(envfile::find_nearest(root_ / "locked").ok());
+}
+
+TEST_F(Search, NothingFoundAboveTheRoot) {
+    for (auto p = root_;; p = p.parent_path()) {
+        std::error_code unused;
+        if (fs::exists(fs::symlink_status(p / ".env", unused))) {
+            GTEST_SKIP() << "this machine has " << (p / ".env");
+        }
+        if (p == p.parent_path()) {
+            break;
+        }
+    }
+    FakeEnvironment env;
+
+    EXPECT_FALSE(envfile::load_nearest(dir("a"), env).ok());
+}
+
+TEST_F(Search, PartialLoadIsReportedButKept) {
+    write(".env", "A=1\nB=2\nC D\nE=5\n");
+    FakeEnvironment env;
+
+    const auto result = envfile::load_nearest(root_, env);
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().find("line 3"), std::string::npos) << result.error();
+    EXPECT_EQ(env.variables, (FakeEnvironment::Variables{{"A", "1"}, {"B", "2"}}));
+}
+
+// The one test on the real process: working directory and environment.
+TEST_F(Search, LoadsIntoTheProcessEnvironmentFromTheWorkingDirectory) {
+    write(".env", "ENVFILE_TEST_KEPT=file\nENVFILE_TEST_NEW=new\nENVFILE_TEST_BAD=fixed\n");
+    ::setenv("ENVFILE_TEST_KEPT", "process", 1);
+    ::setenv("ENVFILE_TEST_BAD", "\xFF\xFE", 1); // not UTF-8: counts as unset
+    ::unsetenv("ENVFILE_TEST_NEW");
+    const auto previous = fs::current_path();
+    fs::current_path(dir("work/here"));
+
+    const auto result = envfile::load_nearest();
+
+    fs::current_path(previous);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), root_ / ".env");
+    EXPECT_STREQ(std::getenv("ENVFILE_TEST_KEPT"), "process");
+    EXPECT_STREQ(std::getenv("ENVFILE_TEST_NEW"), "new");
+    EXPECT_STREQ(std::getenv("ENVFILE_TEST_BAD"), "fixed");
+    for (const char* name : {"ENVFILE_TEST_KEPT", "ENVFILE_TEST_NEW", "ENVFILE_TEST_BAD"}) {
+        ::unsetenv(name);
+    }
+}
+
+} // namespace
