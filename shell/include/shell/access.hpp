@@ -2,6 +2,8 @@
 // Access rules: which module commands a page may call, from which window and origin, and the
 // scope values modules read while running a command.
 
+#include "shell/result.hpp"
+
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -80,7 +82,7 @@ struct ResolvedGrant {
 struct Caller {
     std::string window;
     std::string webview;
-    std::string url;   // address of the calling document
+    std::string url;    // address of the calling document
     bool local = false; // the shell counts the page as its own content
 };
 
@@ -89,8 +91,12 @@ class AccessRules {
     AccessRules() = default;
     AccessRules(Catalogue catalogue, ResolvedGrant grant);
 
-    // The grants that let this caller run the command key; empty when it is refused.
+    // The grants that let this caller run the command key; empty when it is refused. A denied
+    // grant that matches the caller refuses whatever is allowed. Keys without "plugin:" are
+    // the program's own commands: unless the grant holds rules for them (has_app_commands),
+    // the bridge passes them to the program's handler without asking, and this answers empty.
     std::vector<const CommandGrant*> applicable(std::string_view key, const Caller& caller) const;
+    // Null when the grant holds no scope for it.
     const Scope* module_scope(std::string_view module) const;
     const Scope* command_scope(std::uint64_t id) const;
 
@@ -102,8 +108,24 @@ class AccessRules {
     ResolvedGrant grant_;
 };
 
-// Resolves capabilities against the catalogue into the table the shell judges by.
+// Resolves capabilities against the catalogue into the table the shell judges by. References
+// expand recursively: "id" within a set means the set's own module, "module:id" any module's
+// permission or set ("default" being its default set). Each capability gives one grant per
+// command it reaches (one per distinct scope, should scoped permissions differ). Scopes of
+// permissions without commands go to their module's scope; a permission with commands and a scope
+// gets a per-command scope that its grants name.
+//
+// A reference that names nothing, or a set that contains itself, fails the whole resolution:
+// a typo must neither grant nor quietly drop a denial.
+Result<ResolvedGrant> try_resolve(const Catalogue& catalogue,
+                                  const std::vector<Capability>& capabilities);
+// As try_resolve, but for compiled-in data: on failure it warns and grants nothing at all.
 ResolvedGrant resolve(const Catalogue& catalogue, const std::vector<Capability>& capabilities);
+
+// The module's name in command keys and module scopes: its key without "core:".
+std::string_view module_name(std::string_view module_key);
+// "plugin:" + module name + "|" + command, e.g. "plugin:window|title".
+std::string command_key(std::string_view module_key, std::string_view command);
 
 // Shell-style wildcard match of the whole text ("*" also crosses "/"), case-sensitive.
 bool glob_match(std::string_view pattern, std::string_view text);
