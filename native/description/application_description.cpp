@@ -1,0 +1,69 @@
+#include "application_description.hpp"
+
+#include "access_rules.hpp"
+#include "builtin_frontend.hpp"
+
+#include <opener/link_opener.hpp>
+#include <shell/page_api.hpp>
+#include <stdexcept>
+
+namespace assistant {
+
+namespace {
+
+constexpr std::string_view version_text = "0.1.0";
+
+shell::WindowSettings mainWindow() {
+    shell::WindowSettings window;
+    window.label = "main";
+    window.create = true;
+    window.url = "index.html";
+    window.title = "Zelnor IT Assistant";
+    window.width = 600;
+    window.height = 700;
+    window.min_width = 400;
+    window.min_height = 550;
+    window.allow_link_preview = false;
+    return window;
+}
+
+shell::PackagingSettings packaging() {
+    shell::PackagingSettings settings;
+    settings.active = true;
+    settings.targets = {"all"};
+    settings.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                      "icons/icon.icns", "icons/icon.ico"};
+    settings.rpm = {"1", 0};
+    settings.appimage_bundle_media_framework = false;
+    return settings;
+}
+
+shell::PackageIdentity packageIdentity() {
+    auto version = shell::parse_semantic_version(version_text);
+    if (!version) {
+        throw std::runtime_error("invalid package version: " + version.error());
+    }
+    return {"assistant", std::move(version).value(), "you", "A desktop web-view application",
+            "assistant"};
+}
+
+} // namespace
+
+shell::ApplicationDescription buildApplicationDescription() {
+    shell::ApplicationDescription description;
+    description.identity = {"assistant", std::string(version_text), "com.zelnorix.assistant"};
+    description.windows = {mainWindow()};
+    description.global_page_api = true;
+    description.desktop_id_from_identifier = false;
+    description.security = {};
+    description.build = {"../src", std::nullopt};
+    description.packaging = packaging();
+    description.package = packageIdentity();
+    description.default_window_icon = defaultWindowIcon();
+    description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
+    description.assets = builtinAssets();
+    description.access_rules = buildAccessRules();
+    return description;
+}
+
+} // namespace assistant

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <shell/description.hpp>
+
+namespace assistant {
+
+// The compiled-in description of the program. Throws only if the package version does not
+// parse, which the fixed text never fails to do.
+shell::ApplicationDescription buildApplicationDescription();
+
+} // namespace assistant

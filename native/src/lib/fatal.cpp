@@ -1,0 +1,14 @@
+#include "fatal.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace assistant {
+
+void fatal(std::string_view message) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::exit(fatal_exit_status);
+}
+
+} // namespace assistant

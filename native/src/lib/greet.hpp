@@ -1,0 +1,11 @@
+#pragma once
+// The program's own command: `greet`.
+
+#include <shell/command.hpp>
+
+namespace assistant {
+
+// Answers "greet"; leaves every other command to the shell's not-found answer.
+bool greetHandler(shell::Invocation& call);
+
+} // namespace assistant

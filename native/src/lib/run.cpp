@@ -1,0 +1,51 @@
+#include "run.hpp"
+
+#include "application_description.hpp"
+#include "fatal.hpp"
+#include "greet.hpp"
+#include "named_thread.hpp"
+#include "navigation_hook.hpp"
+#include "startup_url.hpp"
+
+#include <cstdio>
+#include <envfile/envfile.hpp>
+#include <opener/link_opener.hpp>
+#include <shell/application.hpp>
+
+namespace assistant {
+
+namespace {
+constexpr std::size_t description_stack_size = 8 * 1024 * 1024;
+constexpr const char* description_thread_name = "create-context";
+} // namespace
+
+void run() {
+    // Only here, while no other thread exists, does the program change its environment.
+    (void)envfile::load_nearest();
+    std::string startup_url = resolveStartupUrl();
+
+    auto builder = shell::ApplicationBuilder::with_defaults();
+    builder.add_extension(opener::makeLinkOpener());
+    builder.set_command_handler(greetHandler);
+    builder.set_startup_hook(NavigationHook(std::move(startup_url)));
+
+    auto created = run_on_thread<shell::ApplicationDescription>(
+        description_thread_name, description_stack_size, buildApplicationDescription);
+    if (!created) {
+        fatal("unable to create thread with 8MiB stack: " + created.error());
+    }
+    if (!created.value().value) {
+        std::fprintf(stderr, "thread '%s' failed: %s\n", description_thread_name,
+                     created.value().failure.c_str());
+        fatal("failed to create the generated application context: `Context` panicked during "
+              "creation");
+    }
+
+    auto app = std::move(builder).build(std::move(*created.value().value));
+    if (!app) {
+        fatal("error while running shell application: " + app.error());
+    }
+    app.value().run([](shell::Application&, const shell::RunEvent&) {});
+}
+
+} // namespace assistant

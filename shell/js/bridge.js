@@ -1,0 +1,30 @@
+// Runs in the shell's private script world of top-level documents only: page scripts and
+// frames cannot see the native message handler. Calls reach it from the page's global
+// object as DOM events carrying JSON text, and replies go back the same way.
+(() => {
+    const handler = window.webkit.messageHandlers.__shell_bridge;
+    const post = handler.postMessage.bind(handler);
+    const parse = JSON.parse;
+    const send = (type, text) =>
+        document.dispatchEvent(new CustomEvent(type, { detail: text }));
+
+    document.addEventListener("__shell:call", (event) => {
+        const text = event.detail;
+        if (typeof text !== "string") {
+            return;
+        }
+        // The native side checks the text; the document's own address rides along so it can
+        // tell a call of a page that is just being left from one of the page that replaces it.
+        post({ document: location.href, call: text }).then(
+            (reply) => send("__shell:reply", reply),
+            (failure) => {
+                let id = null;
+                try {
+                    id = parse(text).id;
+                } catch {}
+                send("__shell:reply", JSON.stringify({ id, ok: false, error: String(failure) }));
+            });
+    });
+    document.addEventListener("__shell:hello", () => send("__shell:ready", ""));
+    send("__shell:ready", "");
+})();

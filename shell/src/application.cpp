@@ -1,0 +1,169 @@
+#include "application_impl.hpp"
+#include "command_bridge.hpp"
+#include "main_thread.hpp"
+#include "shell_scripts.hpp"
+#include "web_context.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shell {
+
+namespace {
+
+constexpr int fatal_status = 101;
+
+[[noreturn]] void fail_setup(const std::string& cause) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", cause.c_str());
+    std::exit(fatal_status);
+}
+
+struct UserScriptUnref {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+using UserScript = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
+UserScript user_script(std::string_view source, bool top_frame_only, const char* world) {
+    const std::string text(source);
+    const auto frames =
+        top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    const auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    return UserScript(world ? webkit_user_script_new_for_world(text.c_str(), frames, start, world,
+                                                               nullptr, nullptr)
+                            : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr));
+}
+
+gboolean on_ready(gpointer data) {
+    auto& app = *static_cast<Application::Impl*>(data);
+    for (const WindowSettings& settings : app.description.windows) {
+        if (!settings.create) {
+            continue;
+        }
+        if (auto created = app.create_window(settings); !created) {
+            fail_setup(created.error());
+        }
+    }
+    if (app.description.assets) {
+        // The table is read-only; setup is the provider's own business.
+        const_cast<AssetProvider&>(*app.description.assets).setup();
+    }
+    app.emit(RunEventKind::Ready);
+    if (app.startup_hook) {
+        if (auto hooked = app.startup_hook(*app.owner); !hooked) {
+            fail_setup(hooked.error());
+        }
+    }
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
+    GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
+    // The bridge's page side first, in its own world, then the page's global object and the
+    // modules' scripts, all before any script of the page.
+    webkit_user_content_manager_add_script(content.get(),
+                                           user_script(scripts::bridge, true, bridge_world).get());
+    if (description.global_page_api) {
+        for (const std::string& script : description.page_api_scripts) {
+            webkit_user_content_manager_add_script(content.get(),
+                                                   user_script(script, true, nullptr).get());
+        }
+    }
+    for (const auto& module : modules) {
+        for (const PageScript& script : module->page_scripts()) {
+            webkit_user_content_manager_add_script(
+                content.get(), user_script(script.source, script.top_frame_only, nullptr).get());
+        }
+    }
+    return content;
+}
+
+Result<void> Application::Impl::create_window(const WindowSettings& settings) {
+    if (windows.contains(settings.label)) {
+        return Error{"a window labelled `" + settings.label + "` already exists"};
+    }
+    auto content = make_content_manager();
+    auto window = std::make_shared<GtkWebviewWindow>(settings, context.get(), content.get(),
+                                                     description.default_window_icon);
+    attach_command_bridge(*this, window);
+    struct Closing {
+        Impl* app;
+        std::string label;
+    };
+    g_signal_connect_data(
+        window->gtk_window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            auto* closing = static_cast<Closing*>(data);
+            closing->app->forget_window(closing->label);
+        }),
+        new Closing{this, settings.label},
+        [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags{});
+    windows.emplace(settings.label, window);
+    window->load(window_address(settings.url));
+    window->show(settings);
+    emit(RunEventKind::WindowCreated, settings.label);
+    return {};
+}
+
+void Application::Impl::forget_window(const std::string& label) {
+    auto found = windows.find(label);
+    if (found == windows.end()) {
+        return;
+    }
+    auto window = std::move(found->second);
+    windows.erase(found);
+    emit(RunEventKind::WindowDestroyed, label);
+    if (windows.empty()) {
+        emit(RunEventKind::ExitRequested);
+        gtk_main_quit();
+    }
+}
+
+Module* Application::Impl::module_named(std::string_view name) const {
+    for (const auto& module : modules) {
+        if (module->name() == name) {
+            return module.get();
+        }
+    }
+    return nullptr;
+}
+
+void Application::Impl::emit(RunEventKind kind, std::string window) {
+    if (callback && owner) {
+        callback(*owner, RunEvent{kind, std::move(window)});
+    }
+}
+
+Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Application::Application(Application&&) noexcept = default;
+Application& Application::operator=(Application&&) noexcept = default;
+Application::~Application() = default;
+
+void Application::run(EventCallback callback) {
+    record_main_thread();
+    impl_->owner = this;
+    impl_->callback = std::move(callback);
+    g_idle_add_full(G_PRIORITY_HIGH, on_ready, impl_.get(), nullptr);
+    gtk_main();
+    impl_->emit(RunEventKind::Exit);
+    std::exit(0);
+}
+
+WebviewWindow* Application::webview_window(std::string_view label) const {
+    auto found = impl_->windows.find(label);
+    return found == impl_->windows.end() ? nullptr : found->second.get();
+}
+
+std::vector<WebviewWindow*> Application::webview_windows() const {
+    std::vector<WebviewWindow*> all;
+    for (const auto& [label, window] : impl_->windows) {
+        all.push_back(window.get());
+    }
+    return all;
+}
+
+const ApplicationDescription& Application::description() const {
+    return impl_->description;
+}
+
+} // namespace shell

@@ -1,0 +1,35 @@
+#pragma once
+// What a built application holds while it runs.
+
+#include "shell/application.hpp"
+#include "shell/gobject.hpp"
+#include "webview_window.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+struct Application::Impl {
+    ApplicationDescription description;
+    CommandHandler command_handler;
+    StartupHook startup_hook;
+    std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
+    GRef<WebKitWebContext> context;
+    std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
+    EventCallback callback;
+    Application* owner = nullptr; // set when the loop starts; the handle modules receive
+
+    Result<void> create_window(const WindowSettings& settings);
+    Module* module_named(std::string_view name) const;
+    void emit(RunEventKind kind, std::string window = {});
+
+  private:
+    GRef<WebKitUserContentManager> make_content_manager() const;
+    void forget_window(const std::string& label);
+};
+
+} // namespace shell

@@ -1,0 +1,192 @@
+#include "command_bridge.hpp"
+
+#include "application_impl.hpp"
+#include "web_context.hpp"
+
+#include <jsc/jsc.h>
+#include <optional>
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view module_prefix = "plugin:";
+
+struct Listener {
+    Application::Impl* app;
+    std::weak_ptr<GtkWebviewWindow> window;
+};
+
+std::string json_text(const nlohmann::json& value) {
+    // Replacement keeps a reply deliverable even when a handler put invalid UTF-8 in it.
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Replies are built in a context of the bridge's own: the one a message arrives in is
+// gone once its signal has been handled, and answers may come later.
+JSCContext* reply_context() {
+    static JSCContext* context = jsc_context_new();
+    return context;
+}
+
+// Sends the reply back through the bridge's promise as JSON text.
+Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
+    struct Hold {
+        WebKitScriptMessageReply* reply;
+        ~Hold() { webkit_script_message_reply_unref(reply); }
+    };
+    auto hold = std::make_shared<Hold>(Hold{webkit_script_message_reply_ref(reply)});
+    return Resolver([hold, id = std::move(id)](Reply answer) {
+        nlohmann::json message = {{"id", id}, {"ok", answer.ok}};
+        if (answer.ok) {
+            message["value"] = std::move(answer.value);
+        } else {
+            message["error"] = std::move(answer.error);
+        }
+        GRef<JSCValue> text =
+            adopt(jsc_value_new_string(reply_context(), json_text(message).c_str()));
+        webkit_script_message_reply_return_value(hold->reply, text.get());
+    });
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    if (!jsc_value_is_object(object)) {
+        return std::nullopt;
+    }
+    GRef<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) {
+        return std::nullopt;
+    }
+    GString_ptr text(jsc_value_to_string(value.get()));
+    return std::string(text.get());
+}
+
+std::optional<Bytes> decode_base64(const std::string& text) {
+    // g_base64_decode accepts anything; check the alphabet first so garbage is refused.
+    for (char c : text) {
+        if (!g_ascii_isalnum(c) && c != '+' && c != '/' && c != '=') {
+            return std::nullopt;
+        }
+    }
+    gsize length = 0;
+    std::unique_ptr<guchar, GFree> raw(g_base64_decode(text.c_str(), &length));
+    return Bytes(raw.get(), raw.get() + length);
+}
+
+struct ParsedCall {
+    std::string command;
+    Payload payload;
+};
+
+Result<ParsedCall> parse_call(const nlohmann::json& message) {
+    if (!message.is_object()) {
+        return Error{"malformed command call: expected an object"};
+    }
+    auto cmd = message.find("cmd");
+    if (cmd == message.end() || !cmd->is_string()) {
+        return Error{"malformed command call: the command name must be a string"};
+    }
+    ParsedCall call{cmd->get<std::string>(), nlohmann::json::object()};
+    if (auto bytes = message.find("bytes"); bytes != message.end()) {
+        if (!bytes->is_string()) {
+            return Error{"malformed command call: the byte payload must be Base64 text"};
+        }
+        auto decoded = decode_base64(bytes->get<std::string>());
+        if (!decoded) {
+            return Error{"malformed command call: the byte payload must be Base64 text"};
+        }
+        call.payload = std::move(*decoded);
+    } else if (auto args = message.find("args"); args != message.end()) {
+        call.payload = *args;
+    }
+    return call;
+}
+
+void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall call,
+              Resolver resolver) {
+    const std::string& key = call.command;
+    if (!key.starts_with(module_prefix)) {
+        Invocation invocation{key, std::move(call.payload), caller, std::move(resolver)};
+        if (!app.command_handler || !app.command_handler(invocation)) {
+            invocation.resolver.reject("Command " + key + " not found");
+        }
+        return;
+    }
+    const access::AccessRules& rules = app.description.access_rules;
+    const auto grants = rules.applicable(key, caller);
+    if (grants.empty()) {
+        resolver.reject("Command " + key + " not allowed by ACL");
+        return;
+    }
+    const std::string_view rest = std::string_view(key).substr(module_prefix.size());
+    const auto bar = rest.find('|');
+    Module* module =
+        bar == std::string_view::npos ? nullptr : app.module_named(rest.substr(0, bar));
+    if (!module) {
+        resolver.reject("Command " + key + " not found");
+        return;
+    }
+    const std::string module_name(rest.substr(0, bar));
+    const access::Scope* command_scope = nullptr;
+    for (const access::CommandGrant* grant : grants) {
+        if (grant->scope_id) {
+            command_scope = rules.command_scope(*grant->scope_id);
+            break;
+        }
+    }
+    ModuleCall module_call{std::string(rest.substr(bar + 1)),
+                           std::move(call.payload),
+                           caller,
+                           std::move(resolver),
+                           command_scope,
+                           rules.module_scope(module_name),
+                           *app.owner};
+    if (!module->handle(module_call)) {
+        module_call.resolver.reject("Command " + key + " not found");
+    }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto* listener = static_cast<Listener*>(data);
+    auto window = listener->window.lock();
+    const auto document = string_property(message, "document");
+    const auto text = string_property(message, "call");
+
+    nlohmann::json parsed = nlohmann::json::parse(text.value_or(""), nullptr, false);
+    nlohmann::json id = parsed.is_object() && parsed.contains("id") ? parsed["id"] : nullptr;
+    Resolver resolver = resolver_for(reply, id);
+    if (!window || !document || !text || parsed.is_discarded()) {
+        resolver.reject("malformed command call: expected JSON text");
+        return TRUE;
+    }
+    auto call = parse_call(parsed);
+    if (!call) {
+        resolver.reject(call.error());
+        return TRUE;
+    }
+    // Identity comes from the window the message arrived on and the document it committed.
+    // A call counts as local only when the document that sent it says so too: a page being
+    // left may still deliver calls after its successor has committed.
+    access::Caller caller{window->label(), window->label(), window->committed_uri(),
+                          is_builtin_address(window->committed_uri()) &&
+                              is_builtin_address(*document)};
+    dispatch(*listener->app, caller, std::move(call).value(), std::move(resolver));
+    return TRUE;
+}
+
+} // namespace
+
+void attach_command_bridge(Application::Impl& app,
+                           const std::shared_ptr<GtkWebviewWindow>& window) {
+    WebKitUserContentManager* content = window->content_manager();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler,
+                                                                           bridge_world);
+    auto* listener = new Listener{&app, window};
+    const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
+    g_signal_connect_data(
+        content, signal.c_str(), G_CALLBACK(on_message), listener,
+        [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});
+}
+
+} // namespace shell

@@ -1,0 +1,18 @@
+#pragma once
+// The native end of the command bridge: one script message handler per window, in a
+// script world of its own, that judges each call and hands it to its handler.
+
+#include "shell/application.hpp"
+#include "webview_window.hpp"
+
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+inline constexpr const char* bridge_world = "__shell_bridge_world";
+inline constexpr const char* bridge_handler = "__shell_bridge";
+
+// Listens for calls from the window's top-level documents. `app` must outlive the window.
+void attach_command_bridge(Application::Impl& app, const std::shared_ptr<GtkWebviewWindow>& window);
+
+} // namespace shell

@@ -1,0 +1,20 @@
+#include "main_thread.hpp"
+
+#include <atomic>
+#include <thread>
+
+namespace shell {
+
+namespace {
+std::atomic<std::thread::id> main_thread_id{};
+}
+
+void record_main_thread() {
+    main_thread_id = std::this_thread::get_id();
+}
+
+bool on_main_thread() {
+    return main_thread_id.load() == std::this_thread::get_id();
+}
+
+} // namespace shell

@@ -1,0 +1,170 @@
+#include "webview_window.hpp"
+
+#include "main_thread.hpp"
+
+#include <cmath>
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+GRef<GdkPixbuf> pixbuf_from(const RawIcon& icon) {
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != icon.width * icon.height * 4) {
+        return nullptr;
+    }
+    GBytes_ptr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+}
+
+int logical(double pixels) {
+    return static_cast<int>(std::lround(pixels));
+}
+
+void apply_size_limits(GtkWindow* window, const WindowSettings& settings) {
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (settings.min_width || settings.min_height) {
+        geometry.min_width = logical(settings.min_width.value_or(0));
+        geometry.min_height = logical(settings.min_height.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (settings.max_width || settings.max_height) {
+        geometry.max_width = settings.max_width ? logical(*settings.max_width) : G_MAXINT16;
+        geometry.max_height = settings.max_height ? logical(*settings.max_height) : G_MAXINT16;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints != 0) {
+        gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(hints));
+    }
+}
+
+void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
+    WebKitSettings* web = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(web, settings.devtools.value_or(false));
+    webkit_settings_set_enable_javascript(web, !settings.javascript_disabled);
+    if (settings.user_agent) {
+        webkit_settings_set_user_agent(web, settings.user_agent->c_str());
+    }
+    if (settings.background_color) {
+        const std::uint32_t c = *settings.background_color;
+        GdkRGBA rgba{((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0,
+                     ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
+        webkit_web_view_set_background_color(view, &rgba);
+    }
+}
+
+} // namespace
+
+GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
+                                   WebKitUserContentManager* content, const RawIcon& default_icon)
+    : label_(settings.label), content_(retain(content)) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, settings.title.c_str());
+    gtk_window_set_default_size(window_, logical(settings.width), logical(settings.height));
+    apply_size_limits(window_, settings);
+    gtk_window_set_resizable(window_, settings.resizable);
+    gtk_window_set_decorated(window_, settings.decorations);
+    gtk_window_set_deletable(window_, settings.closable);
+    gtk_window_set_skip_taskbar_hint(window_, settings.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window_, settings.skip_taskbar);
+    gtk_window_set_keep_above(window_, settings.always_on_top);
+    gtk_window_set_keep_below(window_, settings.always_on_bottom);
+    gtk_window_set_accept_focus(window_, settings.focusable);
+    gtk_window_set_focus_on_map(window_, settings.focus);
+    if (settings.center) {
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    } else if (settings.x && settings.y) {
+        gtk_window_move(window_, logical(*settings.x), logical(*settings.y));
+    }
+    if (auto icon = pixbuf_from(default_icon)) {
+        gtk_window_set_icon(window_, icon.get());
+    }
+
+    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", content, nullptr));
+    apply_web_settings(web_view_, settings);
+    g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+}
+
+GtkWebviewWindow::~GtkWebviewWindow() {
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+    if (!gtk_widget_in_destruction(GTK_WIDGET(window_))) {
+        gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+}
+
+void GtkWebviewWindow::load(const std::string& uri) {
+    webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebviewWindow::show(const WindowSettings& settings) {
+    gtk_widget_show(GTK_WIDGET(web_view_));
+    if (settings.maximized) {
+        gtk_window_maximize(window_);
+    }
+    if (settings.fullscreen) {
+        gtk_window_fullscreen(window_);
+    }
+    if (settings.visible) {
+        gtk_widget_show(GTK_WIDGET(window_));
+        if (settings.focus) {
+            gtk_window_present(window_);
+        }
+    }
+}
+
+Result<void> GtkWebviewWindow::eval(std::string script) {
+    if (!on_main_thread()) {
+        // The toolkit lives on the main thread: hand the script over to it.
+        struct Request {
+            std::weak_ptr<GtkWebviewWindow> window;
+            std::string script;
+        };
+        auto request = std::make_unique<Request>(Request{weak_from_this(), std::move(script)});
+        g_main_context_invoke(
+            nullptr,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<Request> request(static_cast<Request*>(data));
+                if (auto window = request->window.lock()) {
+                    (void)window->eval(std::move(request->script));
+                }
+                return G_SOURCE_REMOVE;
+            },
+            request.release());
+        return {};
+    }
+    if (!committed_once_) {
+        held_scripts_.push_back(std::move(script));
+        return {};
+    }
+    run_now(script);
+    return {};
+}
+
+void GtkWebviewWindow::run_now(const std::string& script) {
+    webkit_web_view_evaluate_javascript(web_view_, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    self->committed_uri_ = uri ? uri : "";
+    if (!self->committed_once_) {
+        self->committed_once_ = true;
+        for (const std::string& script : std::exchange(self->held_scripts_, {})) {
+            self->run_now(script);
+        }
+    }
+}
+
+} // namespace shell

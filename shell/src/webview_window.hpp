@@ -1,0 +1,51 @@
+#pragma once
+// A GTK window holding one WebKit web view, made from WindowSettings.
+
+#include "shell/application.hpp"
+#include "shell/gobject.hpp"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+class GtkWebviewWindow final : public WebviewWindow,
+                               public std::enable_shared_from_this<GtkWebviewWindow> {
+  public:
+    // The window owns its web view; `content` holds the page scripts and the bridge handler.
+    GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
+                     WebKitUserContentManager* content, const RawIcon& default_icon);
+    ~GtkWebviewWindow() override;
+    GtkWebviewWindow(const GtkWebviewWindow&) = delete;
+    GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
+
+    const std::string& label() const override { return label_; }
+    Result<void> eval(std::string script) override;
+    GtkWindow* gtk_window() const override { return window_; }
+    WebKitWebView* web_view() const override { return web_view_; }
+    WebKitUserContentManager* content_manager() const { return content_.get(); }
+
+    // The address of the document now shown: the last committed main-frame address, not
+    // the one a navigation has only started towards.
+    const std::string& committed_uri() const { return committed_uri_; }
+
+    void load(const std::string& uri);
+    void show(const WindowSettings& settings);
+
+  private:
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    void run_now(const std::string& script);
+
+    std::string label_;
+    GRef<WebKitUserContentManager> content_;
+    GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list until destroyed
+    WebKitWebView* web_view_ = nullptr; // owned by the window
+    std::string committed_uri_;
+    bool committed_once_ = false;
+    std::vector<std::string> held_scripts_;
+};
+
+} // namespace shell

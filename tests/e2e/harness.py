@@ -1,0 +1,189 @@
+"""Small tools the end-to-end tests share: X server, session bus, HTTP server, the program."""
+
+import http.server
+import json
+import os
+import queue
+import select
+import subprocess
+import threading
+import time
+
+
+def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 20)
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def start_session_bus():
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = daemon.stdout.readline().strip()
+    if not address:
+        raise RuntimeError("dbus-daemon did not start")
+    return daemon, address
+
+
+class HttpServer:
+    """A real HTTP server on 127.0.0.1. Routes map a path to (status, headers, body) or to a
+    function of the request handler; pages report back by POSTing JSON to /report."""
+
+    def __init__(self):
+        self.routes = {}
+        self.requests = []  # (method, path, headers) in arrival order
+        self.reports = queue.Queue()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _answer(self, method):
+                outer.requests.append((method, self.path, dict(self.headers)))
+                if method == "POST" and self.path.split("?")[0] == "/report":
+                    length = int(self.headers.get("Content-Length", 0))
+                    outer.reports.put(json.loads(self.rfile.read(length) or b"null"))
+                    self._send(204, {"Access-Control-Allow-Origin": "*"}, b"")
+                    return
+                route = outer.routes.get(self.path.split("?")[0])
+                if route is None:
+                    self._send(404, {"Content-Type": "text/plain"}, b"not found")
+                elif callable(route):
+                    route(self)
+                else:
+                    status, headers, body = route
+                    self._send(status, headers, body)
+
+            def _send(self, status, headers, body):
+                if isinstance(body, str):
+                    body = body.encode()
+                self.send_response(status)
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                self._answer("GET")
+
+            def do_POST(self):
+                self._answer("POST")
+
+            def do_OPTIONS(self):
+                outer.requests.append(("OPTIONS", self.path, dict(self.headers)))
+                self._send(204, {"Access-Control-Allow-Origin": "*",
+                                 "Access-Control-Allow-Headers": "*",
+                                 "Access-Control-Allow-Methods": "POST, GET"}, b"")
+
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.port = self._server.server_address[1]
+        self.origin = f"http://127.0.0.1:{self.port}"
+
+    def __enter__(self):
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+
+    def page(self, path, html, headers=None):
+        self.routes[path] = (200, {"Content-Type": "text/html; charset=utf-8", **(headers or {})},
+                             html)
+        return self.origin + path
+
+    def paths(self):
+        return [path for _, path, _ in self.requests]
+
+    def wait_request(self, path, timeout=30):
+        return wait_until(lambda: next((r for r in self.requests if r[1] == path), None),
+                          timeout, what=f"a request for {path}")
+
+    def report(self, timeout=30):
+        try:
+            return self.reports.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("the page sent no report") from None
+
+
+def x(*argv, env):
+    return subprocess.run(list(argv), env=env, capture_output=True, text=True, timeout=20)
+
+
+class App:
+    def __init__(self, argv, env, cwd):
+        self.env = env
+        self.process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self._output = None
+
+    def wait_exit(self, timeout=30):
+        out, err = self.process.communicate(timeout=timeout)
+        self._output = (out, err)
+        return self.process.returncode, out, err
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self._output is None:
+            self._output = self.process.communicate()
+
+    def window(self, timeout=30):
+        """The id of the program's visible top-level window."""
+        def find():
+            if self.process.poll() is not None:
+                raise AssertionError(f"the program ended: {self.process.communicate()}")
+            found = x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                      env=self.env)
+            ids = found.stdout.split()
+            return ids[0] if ids else None
+        return wait_until(find, timeout, what="the program's window")
+
+    def xprop(self, window, *names):
+        return x("xprop", "-id", window, *names, env=self.env).stdout
+
+    def title(self, window):
+        return x("xdotool", "getwindowname", window, env=self.env).stdout.strip()
+
+    def geometry(self, window):
+        """Inner size (width, height) in device pixels."""
+        info = x("xwininfo", "-id", window, env=self.env).stdout
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        return int(fields["Width"]), int(fields["Height"])
+
+    def screenshot(self, window, path):
+        subprocess.run(["import", "-window", window, str(path)], env=self.env, check=True,
+                       timeout=30, capture_output=True)
+        return path
