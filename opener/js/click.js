@@ -1,0 +1,19 @@
+(function () {
+  var schemes = ["http:", "https:", "mailto:", "tel:"];
+  window.addEventListener("click", function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var anchor = event.composedPath().find(function (node) {
+      return typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A";
+    });
+    if (!anchor || !anchor.href) return;
+    if (!(anchor.target === "_blank" || event.ctrlKey || event.shiftKey)) return;
+    var url = new URL(anchor.href);
+    // An opaque origin ("null") is never the page's own, even when the page's is opaque too.
+    if (url.origin !== "null" && url.origin === window.location.origin) return;
+    if (schemes.indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    window.__SHELL__.core
+      .invoke("plugin:opener|open_url", { url: url.toString() })
+      .catch(function () {});
+  });
+})();

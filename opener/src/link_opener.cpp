@@ -1,0 +1,42 @@
+#include "opener/link_opener.hpp"
+
+#include "click_script.hpp"
+#include "commands.hpp"
+#include "page_api_script.hpp"
+#include "shell/application.hpp"
+
+namespace opener {
+
+namespace {
+std::optional<shell::access::Scope> copy_of(const shell::access::Scope* scope) {
+    return scope ? std::optional<shell::access::Scope>(*scope) : std::nullopt;
+}
+
+class LinkOpener final : public shell::Module {
+  public:
+    std::string_view name() const override { return "opener"; }
+
+    std::vector<shell::PageScript> page_scripts() const override {
+        return {shell::PageScript{std::string(scripts::click), true}};
+    }
+
+    bool handle(shell::ModuleCall& call) override {
+        if (!is_opener_command(call.command)) {
+            return false;
+        }
+        CommandContext context{copy_of(call.command_scope), copy_of(call.module_scope),
+                               call.app.description().identity.identifier};
+        return dispatch(call.command, std::move(call.payload), std::move(context), call.resolver);
+    }
+};
+} // namespace
+
+std::unique_ptr<shell::Module> makeLinkOpener() {
+    return std::make_unique<LinkOpener>();
+}
+
+std::string pageApiScript() {
+    return std::string(scripts::page_api);
+}
+
+} // namespace opener
