@@ -20,6 +20,8 @@ void run_job(GTask* task, gpointer, gpointer data, GCancellable*) {
         job.body(job.resolver);
     } catch (const std::exception& failure) {
         job.resolver.reject(failure.what());
+    } catch (...) {
+        job.resolver.reject("the command failed unexpectedly");
     }
     g_task_return_boolean(task, TRUE);
 }
