@@ -11,7 +11,7 @@ packages=(
   # tests: unit, then the real program in a real X server with a private session bus
   googletest libgtest-dev
   xvfb x11-utils xdotool imagemagick dbus dbus-x11 at-spi2-core
-  python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0
+  python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0 python3-xlib
   # desktop programs the link opener may use
   xdg-utils libglib2.0-bin
 )

@@ -4,7 +4,9 @@
 #include "shell_scripts.hpp"
 #include "web_context.hpp"
 
+#include <csignal>
 #include <cstdio>
+#include <glib-unix.h>
 #include <cstdlib>
 
 namespace shell {
@@ -141,6 +143,14 @@ Application::~Application() = default;
 
 void Application::run(EventCallback callback) {
     record_main_thread();
+    // Logging out or a service manager stopping the program ends the loop like closing the
+    // last window does, so the engine can finish writing what it keeps.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, +[](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    }
     impl_->owner = this;
     impl_->callback = std::move(callback);
     g_idle_add_full(G_PRIORITY_HIGH, on_ready, impl_.get(), nullptr);

@@ -187,3 +187,18 @@ class App:
         subprocess.run(["import", "-window", window, str(path)], env=self.env, check=True,
                        timeout=30, capture_output=True)
         return path
+
+
+def close_window(env, window):
+    """Asks the window to close, as a window manager's close button does."""
+    from Xlib import X, display, protocol
+
+    connection = display.Display(env["DISPLAY"])
+    target = connection.create_resource_object("window", int(window, 0))
+    protocols = connection.intern_atom("WM_PROTOCOLS")
+    delete = connection.intern_atom("WM_DELETE_WINDOW")
+    message = protocol.event.ClientMessage(window=target, client_type=protocols,
+                                           data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    target.send_event(message, event_mask=X.NoEventMask)
+    connection.flush()
+    connection.close()

@@ -1,0 +1,104 @@
+"""Start-up as a user meets it: the window, where it goes, what it remembers, how it fails."""
+
+import pytest
+
+from conftest import ASSISTANT, SHELL_TEST_APP
+from harness import close_window
+
+
+def start_page(server, path="/start", extra_headers=None):
+    return server.page(path, "<!doctype html><title>start</title><p>start page</p>",
+                       extra_headers)
+
+
+def test_main_window_has_its_title_size_limits_and_icon(launch, server):
+    app = launch(env={"STARTUP_URL": start_page(server)})
+    server.wait_request("/start")
+    window = app.window()
+    assert app.title(window) == "Zelnor IT Assistant"
+    assert app.geometry(window) == (600, 700)
+    hints = app.xprop(window, "WM_NORMAL_HINTS")
+    assert "program specified minimum size: 400 by 550" in hints
+    assert "maximum size" not in hints
+    icon = app.xprop(window, "_NET_WM_ICON")
+    assert "Icon (32 x 32)" in icon
+
+
+@pytest.mark.parametrize("layout", ["process-wins", "two-levels-up", "directory-skipped",
+                                    "first-wins"])
+def test_env_file_supplies_the_startup_url(launch, server, tmp_path, layout):
+    wanted = start_page(server, "/wanted")
+    other = start_page(server, "/other")
+    work = tmp_path / "project" / "a" / "b"
+    work.mkdir(parents=True)
+    env = {}
+    if layout == "process-wins":
+        (work / ".env").write_text(f"STARTUP_URL={other}\n")
+        env["STARTUP_URL"] = wanted
+    elif layout == "two-levels-up":
+        (tmp_path / "project" / ".env").write_text(f"# the project's\nSTARTUP_URL={wanted}\n")
+    elif layout == "directory-skipped":
+        (work / ".env").mkdir()
+        (work.parent / ".env").write_text(f"export STARTUP_URL='{wanted}'\n")
+    else:
+        (work / ".env").write_text(f"STARTUP_URL={wanted}\nSTARTUP_URL={other}\n")
+    app = launch(env=env, cwd=work)
+    server.wait_request("/wanted")
+    app.window()
+    assert "/other" not in server.paths()
+
+
+def test_awkward_startup_url_is_assigned_as_text(launch, server):
+    # Quotes, a backslash and a line break must neither break the script nor become script.
+    start_page(server, "/a'b%22c%5Cd")
+    app = launch(env={"STARTUP_URL": server.origin + "/a'b\"c%5Cd\n"})
+    server.wait_request("/a'b%22c%5Cd")
+    app.window()
+
+
+def test_cookies_survive_a_restart(launch, server):
+    server.routes["/start"] = (200, {"Content-Type": "text/html",
+                                     "Set-Cookie": "visit=remembered; Max-Age=3600; Path=/"},
+                               "<!doctype html><title>start</title>")
+    first = launch(env={"STARTUP_URL": server.origin + "/start"})
+    server.wait_request("/start")
+    first.window()
+    first.stop()
+    server.requests.clear()
+    second = launch(env={"STARTUP_URL": server.origin + "/start"})
+    _, _, headers = server.wait_request("/start")
+    second.window()
+    assert "visit=remembered" in headers.get("Cookie", "")
+
+
+def test_description_without_main_window_is_fatal(launch):
+    app = launch(SHELL_TEST_APP, ["no-main-window"])
+    status, _, err = app.wait_exit()
+    assert status == 101
+    assert err.strip().splitlines()[-1] == "Failed to get main window"
+
+
+def test_no_display_is_fatal(launch, server):
+    app = launch(env={"DISPLAY": None, "STARTUP_URL": start_page(server)})
+    status, _, err = app.wait_exit()
+    assert status == 101
+    assert err.strip().splitlines()[-1].startswith(
+        "error while running shell application: cannot open display")
+    assert server.paths() == []
+
+
+def test_closing_the_window_ends_the_program(launch, server):
+    app = launch(env={"STARTUP_URL": start_page(server)})
+    server.wait_request("/start")
+    close_window(app.env, app.window())
+    status, _, _ = app.wait_exit()
+    assert status == 0
+
+
+def test_termination_signal_ends_the_program_cleanly(launch, server):
+    app = launch(env={"STARTUP_URL": start_page(server)})
+    server.wait_request("/start")
+    app.window()
+    app.process.terminate()
+    status, _, _ = app.wait_exit()
+    assert status == 0
