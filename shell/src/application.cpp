@@ -6,8 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <glib-unix.h>
 #include <cstdlib>
+#include <glib-unix.h>
 
 namespace shell {
 
@@ -27,12 +27,13 @@ using UserScript = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
 UserScript user_script(std::string_view source, bool top_frame_only, const char* world) {
     const std::string text(source);
-    const auto frames =
-        top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    const auto frames = top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                       : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
     const auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-    return UserScript(world ? webkit_user_script_new_for_world(text.c_str(), frames, start, world,
-                                                               nullptr, nullptr)
-                            : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr));
+    return UserScript(
+        world
+            ? webkit_user_script_new_for_world(text.c_str(), frames, start, world, nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr));
 }
 
 gboolean on_ready(gpointer data) {
@@ -146,10 +147,13 @@ void Application::run(EventCallback callback) {
     // Logging out or a service manager stopping the program ends the loop like closing the
     // last window does, so the engine can finish writing what it keeps.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(signal, +[](gpointer) -> gboolean {
-            gtk_main_quit();
-            return G_SOURCE_REMOVE;
-        }, nullptr);
+        g_unix_signal_add(
+            signal,
+            +[](gpointer) -> gboolean {
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     }
     impl_->owner = this;
     impl_->callback = std::move(callback);

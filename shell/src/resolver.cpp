@@ -25,17 +25,24 @@ Resolver::~Resolver() {
     }
 }
 
-void Resolver::resolve(nlohmann::json value) { answer({true, std::move(value), {}}); }
+void Resolver::resolve(nlohmann::json value) {
+    answer({true, std::move(value), {}});
+}
 
-void Resolver::reject(std::string message) { answer({false, nullptr, std::move(message)}); }
+void Resolver::reject(std::string message) {
+    answer({false, nullptr, std::move(message)});
+}
 
-bool Resolver::answered() const { return !deliver_; }
+bool Resolver::answered() const {
+    return !deliver_;
+}
 
 void Resolver::answer(Reply reply) {
     if (!deliver_) {
         return; // a call is answered once; later answers are dropped
     }
-    auto pending = std::make_unique<PendingReply>(PendingReply{std::move(*deliver_), std::move(reply)});
+    auto pending =
+        std::make_unique<PendingReply>(PendingReply{std::move(*deliver_), std::move(reply)});
     deliver_.reset();
     // Runs inline on the loop's thread, otherwise is queued to it.
     g_main_context_invoke(nullptr, deliver_pending, pending.release());

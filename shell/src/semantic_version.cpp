@@ -27,7 +27,8 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
         return Error{"unexpected character in version: " + std::string(text)};
     }
     SemanticVersion version;
-    if (!parse_number(match[1].str(), version.major) || !parse_number(match[2].str(), version.minor) ||
+    if (!parse_number(match[1].str(), version.major) ||
+        !parse_number(match[2].str(), version.minor) ||
         !parse_number(match[3].str(), version.patch)) {
         return Error{"version number too large: " + std::string(text)};
     }

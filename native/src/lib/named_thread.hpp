@@ -1,21 +1,20 @@
 #pragma once
 // Runs one job on a thread of its own with a chosen name and stack size, and waits for it.
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <pthread.h>
 #include <shell/result.hpp>
 #include <string>
 
 namespace assistant {
 
 template <typename T> struct ThreadOutcome {
-    std::optional<T> value;      // the job's result, when it finished
-    std::string failure;         // why not, when it failed on its thread
+    std::optional<T> value; // the job's result, when it finished
+    std::string failure;    // why not, when it failed on its thread
 };
 
 // Starts `job` on a new thread and joins it. Result error: the thread could not be started

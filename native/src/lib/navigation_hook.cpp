@@ -9,8 +9,8 @@ namespace assistant {
 std::string navigationScript(std::string_view url) {
     // ensure_ascii also escapes U+2028 and U+2029, which older script engines treat as line
     // ends inside string literals.
-    const std::string literal = nlohmann::json(std::string(url)).dump(
-        -1, ' ', true, nlohmann::json::error_handler_t::replace);
+    const std::string literal = nlohmann::json(std::string(url))
+                                    .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
     return "window.location.href = " + literal + ";";
 }
 

@@ -3,10 +3,10 @@
 //   shell_test_app no-main-window
 //   shell_test_app pages PAGE [START_URL]   the main window opens the built-in PAGE; with
 //                                          START_URL the navigation hook sends it there
+#include "builtin_frontend.hpp"
 #include "description/access_rules.hpp"
 #include "greet.hpp"
 #include "navigation_hook.hpp"
-#include "builtin_frontend.hpp"
 
 #include <cstdio>
 #include <opener/link_opener.hpp>
