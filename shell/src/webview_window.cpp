@@ -138,7 +138,7 @@ Result<void> GtkWebviewWindow::eval(std::string script) {
             request.release());
         return {};
     }
-    if (!committed_once_) {
+    if (!first_load_done_) {
         held_scripts_.push_back(std::move(script));
         return {};
     }
@@ -154,13 +154,15 @@ void GtkWebviewWindow::run_now(const std::string& script) {
 
 void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
-    if (event != WEBKIT_LOAD_COMMITTED) {
-        return;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->committed_uri_ = uri ? uri : "";
     }
-    const char* uri = webkit_web_view_get_uri(view);
-    self->committed_uri_ = uri ? uri : "";
-    if (!self->committed_once_) {
-        self->committed_once_ = true;
+    // Held scripts wait for the first page to finish loading, not just to commit: a script
+    // that navigates away at commit makes the engine cancel that page's style sheet, and the
+    // window shows nothing instead of the page.
+    if (event == WEBKIT_LOAD_FINISHED && !self->first_load_done_) {
+        self->first_load_done_ = true;
         for (const std::string& script : std::exchange(self->held_scripts_, {})) {
             self->run_now(script);
         }

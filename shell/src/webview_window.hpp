@@ -44,7 +44,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list until destroyed
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
-    bool committed_once_ = false;
+    bool first_load_done_ = false;
     std::vector<std::string> held_scripts_;
 };
 

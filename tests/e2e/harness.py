@@ -55,6 +55,7 @@ class HttpServer:
         self.routes = {}
         self.requests = []  # (method, path, headers) in arrival order
         self.reports = queue.Queue()
+        self.bodies = []  # (path, text) of every other POST
         outer = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -71,7 +72,11 @@ class HttpServer:
                     self._send(204, {"Access-Control-Allow-Origin": "*"}, b"")
                     return
                 route = outer.routes.get(self.path.split("?")[0])
-                if route is None:
+                if method == "POST" and route is None:
+                    length = int(self.headers.get("Content-Length", 0))
+                    outer.bodies.append((self.path, self.rfile.read(length).decode()))
+                    self._send(204, {"Access-Control-Allow-Origin": "*"}, b"")
+                elif route is None:
                     self._send(404, {"Content-Type": "text/plain"}, b"not found")
                 elif callable(route):
                     route(self)
@@ -202,3 +207,18 @@ def close_window(env, window):
     target.send_event(message, event_mask=X.NoEventMask)
     connection.flush()
     connection.close()
+
+
+class Picture:
+    """A screenshot as raw RGB pixels."""
+
+    def __init__(self, path):
+        size = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True,
+                              text=True, check=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"],
+                                  capture_output=True, check=True).stdout
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.raw[at:at + 3])

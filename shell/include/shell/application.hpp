@@ -34,8 +34,8 @@ class WebviewWindow {
   public:
     virtual ~WebviewWindow() = default;
     virtual const std::string& label() const = 0;
-    // Runs a script in the page. Until the first page load is committed, scripts are kept and
-    // then run in order; callable from any thread.
+    // Runs a script in the page. Until the first page has loaded, scripts are kept and then
+    // run in order; callable from any thread.
     virtual Result<void> eval(std::string script) = 0;
     virtual GtkWindow* gtk_window() const = 0;
     virtual WebKitWebView* web_view() const = 0;

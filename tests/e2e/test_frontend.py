@@ -1,0 +1,72 @@
+"""The built-in loading page and the private scheme, as the window shows them."""
+
+import math
+import time
+
+from harness import Picture, wait_until
+
+
+def held_back(seconds):
+    def answer(handler):
+        time.sleep(seconds)
+        handler._send(200, {"Content-Type": "text/html"}, "<!doctype html><title>late</title>")
+    return answer
+
+
+def ring_samples(picture, cx, cy, radius, count=24):
+    return [picture.pixel(round(cx + radius * math.cos(2 * math.pi * i / count)),
+                          round(cy + radius * math.sin(2 * math.pi * i / count)))
+            for i in range(count)]
+
+
+def solid_marks(picture):
+    return [min(p) >= 245 for p in ring_samples(picture, 300, 350, 22.5)]
+
+
+def test_loading_page_shows_a_white_ring_on_mid_grey(launch, server, tmp_path):
+    server.routes["/slow"] = held_back(8)
+    app = launch(env={"STARTUP_URL": server.origin + "/slow"})
+    window = app.window()
+    server.wait_request("/slow")
+
+    def drawn():
+        picture = Picture(app.screenshot(window, tmp_path / "loading.png"))
+        return picture if picture.pixel(5, 5) == (128, 128, 128) else None
+
+    # The loading page stays on screen while the start-up page is on its way.
+    picture = wait_until(drawn, timeout=6, interval=0.3, what="the loading page")
+    assert (picture.width, picture.height) == (600, 700)
+    for corner in [(0, 0), (599, 0), (0, 699), (599, 699), (300, 350)]:
+        assert picture.pixel(*corner) == (128, 128, 128), corner
+    ring = ring_samples(picture, 300, 350, 22.5)
+    solid = [p for p in ring if min(p) >= 245]
+    faint = [p for p in ring if all(155 <= c <= 180 for c in p)]
+    # One quarter of the ring is solid white, the rest 30 % white over the grey.
+    assert 3 <= len(solid) <= 9, ring
+    assert len(faint) >= 12, ring
+    assert picture.pixel(300, 350 - 35) == (128, 128, 128)  # 50 pixels across, no more
+
+
+def test_loading_ring_turns(launch, tmp_path):
+    # A same-document address keeps the loading page; the engine pauses drawing only while
+    # a new page is on its way.
+    app = launch(env={"STARTUP_URL": "#stay"})
+    window = app.window()
+    first = wait_until(lambda: (lambda p: p if p.pixel(5, 5) == (128, 128, 128) else None)(
+        Picture(app.screenshot(window, tmp_path / "a.png"))), timeout=10, what="the ring")
+    time.sleep(0.3)
+    second = Picture(app.screenshot(window, tmp_path / "b.png"))
+    assert solid_marks(first) != solid_marks(second)
+
+
+def test_relative_startup_url_lands_on_the_built_in_file(launch, tmp_path):
+    # The loading page's address is the base, so "assets/javascript.svg" names our own logo.
+    app = launch(env={"STARTUP_URL": "assets/javascript.svg"})
+    window = app.window()
+
+    def logo_shown():
+        picture = Picture(app.screenshot(window, tmp_path / "logo.png"))
+        return picture if picture.pixel(2, 2) == (0xF7, 0xDF, 0x1E) else None
+
+    picture = wait_until(logo_shown, timeout=15, interval=0.3, what="the built-in logo")
+    assert picture.pixel(40, 40) != (128, 128, 128)
