@@ -194,8 +194,22 @@ class App:
         return path
 
 
-def close_window(env, window):
-    """Asks the window to close, as a window manager's close button does."""
+def close_window(env, window, process=None):
+    """Asks the window to close, as a window manager's close button does. Under Xvfb with no
+    window manager even a bare GTK window now and then misses the first request, so with
+    the process given the request is repeated until it ends."""
+    for _ in range(3):
+        _send_close(env, window)
+        if process is None:
+            return
+        try:
+            process.wait(timeout=3)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def _send_close(env, window):
     from Xlib import X, display, protocol
 
     connection = display.Display(env["DISPLAY"])

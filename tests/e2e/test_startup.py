@@ -90,7 +90,7 @@ def test_no_display_is_fatal(launch, server):
 def test_closing_the_window_ends_the_program(launch, server):
     app = launch(env={"STARTUP_URL": start_page(server)})
     server.wait_request("/start")
-    close_window(app.env, app.window())
+    close_window(app.env, app.window(), app.process)
     status, _, _ = app.wait_exit()
     assert status == 0
 

@@ -1,0 +1,165 @@
+"""The command bridge as pages meet it: replies, refusals, and what hostile pages cannot do."""
+
+import json
+import time
+import urllib.parse
+
+from conftest import SHELL_TEST_APP
+from harness import wait_until
+
+OUTCOME = """
+async function outcome(promise) {
+    try { return { ok: true, value: await promise }; }
+    catch (error) { return { ok: false, error, type: typeof error }; }
+}
+function report(value) {
+    return fetch("/report", { method: "POST", body: JSON.stringify(value) });
+}
+"""
+
+
+def remote_page(server, path, body):
+    return server.page(path, f"<!doctype html><title>remote</title><script>{OUTCOME}\n{body}"
+                             "</script>")
+
+
+def test_remote_start_page_gets_greet_but_no_module_command(launch, server):
+    url = remote_page(server, "/calls", """
+        const invoke = window.__SHELL__.core.invoke;
+        (async () => report([
+            await outcome(invoke("greet", { name: "Ada" })),
+            await outcome(invoke("greet", { name: null })),
+            await outcome(invoke("greet", new Uint8Array([104, 105]))),
+            await outcome(invoke("greet")),
+            await outcome(invoke("Greet", { name: "Ada" })),
+            await outcome(invoke("plugin:window|title")),
+            await outcome(invoke("plugin:opener|open_url", { url: "https://example.test/" })),
+            await outcome(invoke("plugin:nosuch|thing")),
+        ]))();
+    """)
+    launch(env={"STARTUP_URL": url})
+    got = server.report()
+    wrapper = "invalid args `name` for command `greet`: "
+    assert got == [
+        {"ok": True, "value": "Hello, Ada! You've been greeted from C++!"},
+        {"ok": False, "type": "string",
+         "error": wrapper + "invalid type: null, expected a borrowed string"},
+        {"ok": False, "type": "string", "error": wrapper +
+         "command greet expected a value for key name but the IPC call used a bytes payload"},
+        {"ok": False, "type": "string", "error": wrapper + "command greet missing required key name"},
+        {"ok": False, "type": "string", "error": "Command Greet not found"},
+        {"ok": False, "type": "string", "error": "Command plugin:window|title not allowed by ACL"},
+        {"ok": False, "type": "string",
+         "error": "Command plugin:opener|open_url not allowed by ACL"},
+        {"ok": False, "type": "string", "error": "Command plugin:nosuch|thing not allowed by ACL"},
+    ]
+
+
+def test_garbage_calls_are_refused_and_the_bridge_keeps_working(launch, server):
+    url = remote_page(server, "/garbage", """
+        const replies = [];
+        document.addEventListener("__shell:reply", (e) => replies.push(JSON.parse(e.detail)));
+        for (const detail of ["garbage", JSON.stringify({ id: 99 }),
+                              JSON.stringify({ id: 98, cmd: 5 }),
+                              JSON.stringify({ id: 97, cmd: "greet", bytes: "!!not base64" }),
+                              JSON.stringify([1, 2])]) {
+            document.dispatchEvent(new CustomEvent("__shell:call", { detail }));
+        }
+        setTimeout(async () => report({
+            replies,
+            handler: typeof window.webkit?.messageHandlers?.__shell_bridge,
+            after: await outcome(window.__SHELL__.core.invoke("greet", { name: "still" })),
+        }), 1000);
+    """)
+    launch(env={"STARTUP_URL": url})
+    got = server.report()
+    assert got["handler"] == "undefined"  # the native handler is not in the page's world
+    assert sorted((r["id"] or 0, r["error"]) for r in got["replies"] if not r["ok"]) == [
+        (0, "malformed command call: expected JSON text"),
+        (0, "malformed command call: expected an object"),
+        (97, "malformed command call: the byte payload must be Base64 text"),
+        (98, "malformed command call: the command name must be a string"),
+        (99, "malformed command call: the command name must be a string"),
+    ]
+    assert got["after"] == {"ok": True, "value": "Hello, still! You've been greeted from C++!"}
+
+
+def test_local_pages_get_granted_commands_only(launch, server):
+    calls = [["plugin:app|name", {}], ["plugin:app|version", {}], ["plugin:app|identifier", {}],
+             ["plugin:app|bundle_type", {}], ["plugin:window|set_title", {"title": "x"}],
+             ["plugin:opener|open_path", {"path": "/tmp"}], ["plugin:app|app_hide", {}],
+             ["greet", "BYTES"], ["nothing", {}]]
+    query = urllib.parse.urlencode({"report": server.origin + "/report",
+                                    "calls": json.dumps(calls)})
+    launch(SHELL_TEST_APP, ["pages", "bridge.html?" + query])
+    got = server.report()
+    refused = lambda key: {"ok": False, "type": "string", "error": f"Command {key} not allowed by ACL"}
+    assert got == [
+        {"ok": True, "value": "shell-test-app"},
+        {"ok": True, "value": "0.1.0"},
+        {"ok": True, "value": "com.zelnorix.shelltest"},
+        {"ok": True, "value": None},
+        refused("plugin:window|set_title"),
+        refused("plugin:opener|open_path"),
+        refused("plugin:app|app_hide"),
+        {"ok": False, "type": "string", "error": "invalid args `name` for command `greet`: command "
+         "greet expected a value for key name but the IPC call used a bytes payload"},
+        {"ok": False, "type": "string", "error": "Command nothing not found"},
+    ]
+
+
+def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
+    server.page("/frame.html", f"""<!doctype html><script>{OUTCOME}
+        const seen = {{}};
+        seen.global = typeof window.__SHELL__;
+        seen.handler = typeof window.webkit?.messageHandlers?.__shell_bridge;
+        try {{ seen.parentGlobal = typeof parent.__SHELL__; }} catch (e) {{ seen.parentGlobal = "blocked"; }}
+        try {{
+            parent.document.dispatchEvent(new CustomEvent("__shell:call",
+                {{ detail: JSON.stringify({{ id: 1, cmd: "plugin:app|identifier", args: {{}} }}) }}));
+            seen.parentDocument = "reached";
+        }} catch (e) {{ seen.parentDocument = "blocked"; }}
+        let replied = false;
+        document.addEventListener("__shell:reply", () => replied = true);
+        document.dispatchEvent(new CustomEvent("__shell:call",
+            {{ detail: JSON.stringify({{ id: 2, cmd: "plugin:app|identifier", args: {{}} }}) }}));
+        parent.postMessage({{ id: 3, cmd: "plugin:app|identifier" }}, "*");
+        setTimeout(() => {{ seen.replied = replied; report(seen); }}, 700);
+    </script>""")
+    query = urllib.parse.urlencode({"report": server.origin + "/report",
+                                    "frame": server.origin + "/frame.html"})
+    launch(SHELL_TEST_APP, ["pages", "frame_host.html?" + query])
+    reports = [server.report(), server.report()]
+    own = next(r for r in reports if "own" in r)
+    frame = next(r for r in reports if "own" not in r)
+    assert own["own"] == {"ok": True, "value": "com.zelnorix.shelltest"}
+    assert frame == {"global": "undefined", "handler": "undefined", "parentGlobal": "blocked",
+                     "parentDocument": "blocked", "replied": False}
+
+
+def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server):
+    # A remote page keeps calling a module command while it navigates to built-in content:
+    # whatever arrives after the built-in page committed must still count as remote.
+    landed = "app://localhost/landed.html?" + urllib.parse.urlencode(
+        {"report": server.origin + "/report"})
+    url = remote_page(server, "/leaving", f"""
+        const invoke = window.__SHELL__.core.invoke;
+        const fire = () => {{
+            for (let i = 0; i < 25; i++) {{
+                invoke("plugin:app|identifier").then(
+                    (v) => navigator.sendBeacon("/beacon", "ALLOWED " + v),
+                    (e) => navigator.sendBeacon("/beacon", "REFUSED " + e));
+            }}
+        }};
+        fire();
+        setInterval(fire, 0);
+        setTimeout(() => {{ location.href = {json.dumps(landed)}; }}, 50);
+    """)
+    launch(SHELL_TEST_APP, ["pages", "index.html", url])
+    got = server.report()
+    assert got == {"landed": {"ok": True, "value": "com.zelnorix.shelltest"}}
+    time.sleep(0.5)
+    beacons = [body for path, body in server.bodies if path == "/beacon"]
+    assert beacons, "the leaving page's calls were answered"
+    assert all(b == "REFUSED Command plugin:app|identifier not allowed by ACL" for b in beacons), \
+        [b for b in beacons if not b.startswith("REFUSED")]
