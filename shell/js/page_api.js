@@ -77,9 +77,85 @@
         });
     }
 
+    // Events: the native side keeps (event, target, listener id) per document and delivers
+    // through the bridge world as "__shell:event" DOM events naming the listeners they reach.
+    // Ids start at a random point so that a late registration of the document just left can
+    // never be mistaken for one of this document's listeners.
+    const listeners = new Map();
+    let nextListener = Math.floor(Math.random() * 0x100000000) * 0x1000 + 1;
+    const register = (id, entry) =>
+        invoke("plugin:event|listen", { event: entry.event, target: entry.target, handler: id });
+    const unlisten = (event, id) => {
+        listeners.delete(id);
+        return invoke("plugin:event|unlisten", { event, handler: id });
+    };
+
+    document.addEventListener("__shell:event", (delivered) => {
+        let message;
+        try {
+            message = JSON.parse(delivered.detail);
+        } catch {
+            return;
+        }
+        if (!message || !Array.isArray(message.listeners)) {
+            return;
+        }
+        for (const id of message.listeners) {
+            const entry = listeners.get(id);
+            if (!entry || entry.event !== message.event) {
+                continue;
+            }
+            if (entry.once) {
+                unlisten(entry.event, id).catch(() => {});
+            }
+            try {
+                entry.handler({ event: message.event, id, payload: message.payload });
+            } catch (error) {
+                // One failing handler must not keep the others from their event.
+                setTimeout(() => {
+                    throw error;
+                });
+            }
+        }
+    });
+    // A document restored from the back-forward cache lost its native registrations when it
+    // was left; give them back.
+    window.addEventListener("pageshow", (shown) => {
+        if (shown.persisted) {
+            listeners.forEach((entry, id) => register(id, entry).catch(() => {}));
+        }
+    });
+
+    // Resolves with a function that stops listening. options.target: only events sent to
+    // everyone or to that window or web view label; by default, those sent to everyone or
+    // to this page's own window.
+    function listen(event, handler, options = {}) {
+        if (typeof handler !== "function") {
+            return Promise.reject("the event handler must be a function");
+        }
+        const target = options && options.target != null ? String(options.target) : null;
+        const id = nextListener++;
+        const entry = { event, handler, target, once: Boolean(options && options.once) };
+        listeners.set(id, entry);
+        return register(id, entry).then(
+            () => () => (listeners.has(id) ? unlisten(event, id) : Promise.resolve(null)),
+            (error) => {
+                listeners.delete(id);
+                throw error;
+            });
+    }
+
+    const event = Object.freeze({
+        listen,
+        once: (event, handler, options = {}) => listen(event, handler, { ...options, once: true }),
+        emit: (event, payload) => invoke("plugin:event|emit", { event, payload }),
+        emitTo: (target, event, payload) =>
+            invoke("plugin:event|emit_to", { target, event, payload }),
+    });
+
     const core = Object.freeze({ invoke });
     Object.defineProperty(window, "__SHELL__", {
-        value: { core },
+        value: { core, event },
         enumerable: false,
         configurable: false,
         writable: false,

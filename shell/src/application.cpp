@@ -102,6 +102,11 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         new Closing{this, settings.label},
         [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags{});
     windows.emplace(settings.label, window);
+    if (owner) {
+        for (const auto& module : modules) {
+            module->window_opened(*owner, *window);
+        }
+    }
     window->load(window_address(settings.url));
     window->show(settings);
     emit(RunEventKind::WindowCreated, settings.label);

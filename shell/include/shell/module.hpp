@@ -11,6 +11,7 @@
 namespace shell {
 
 class Application;
+class WebviewWindow;
 
 struct PageScript {
     std::string source;
@@ -38,6 +39,8 @@ class Module {
     // Called on the main thread. Returns false, leaving the resolver untouched, for a
     // command it does not know. Blocking work belongs on a worker; answer from there.
     virtual bool handle(ModuleCall& call) = 0;
+    // Called on the main thread for each window the shell makes, before its first page loads.
+    virtual void window_opened(Application&, WebviewWindow&) {}
 };
 
 } // namespace shell

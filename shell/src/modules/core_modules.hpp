@@ -1,6 +1,9 @@
 #pragma once
 // The shell's own modules, answering "plugin:NAME|COMMAND" for the core:NAME rules.
 
+#include "modules/document_watch.hpp"
+#include "modules/event_bus.hpp"
+#include "modules/resource_table.hpp"
 #include "shell/module.hpp"
 
 #include <memory>
@@ -8,8 +11,23 @@
 
 namespace shell {
 
+// What the core modules of one application share.
+struct CoreServices {
+    DocumentWatch documents;
+    EventBus events;
+    ResourceTable resources;
+};
+
 std::vector<std::unique_ptr<Module>> core_modules();
 
 std::unique_ptr<Module> make_app_module();
+std::unique_ptr<Module> make_path_module();
+std::unique_ptr<Module> make_window_module();
+std::unique_ptr<Module> make_webview_module();
+// Also watches each window's documents for the others, and turns files dropped on a window
+// into events.
+std::unique_ptr<Module> make_event_module(std::shared_ptr<CoreServices> services);
+std::unique_ptr<Module> make_resources_module(std::shared_ptr<CoreServices> services);
+std::unique_ptr<Module> make_image_module(std::shared_ptr<CoreServices> services);
 
 } // namespace shell

@@ -1,0 +1,31 @@
+#include "modules/event_bus.hpp"
+
+#include "command_bridge.hpp"
+
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+void EventBus::listen(const access::Caller& caller, Listener listener) {
+    table_.add(caller.webview, caller.window, std::move(listener));
+}
+
+void EventBus::unlisten(const access::Caller& caller, std::string_view event, std::uint64_t id) {
+    table_.remove(caller.webview, event, id);
+}
+
+void EventBus::emit(const Application& app, std::string_view event, const nlohmann::json& payload,
+                    const std::optional<std::string>& to) const {
+    for (const Delivery& delivery : table_.recipients(event, to)) {
+        WebviewWindow* window = app.webview_window(delivery.webview);
+        if (window == nullptr) {
+            continue;
+        }
+        const std::string script = delivery_script(event, payload, delivery.listeners);
+        webkit_web_view_evaluate_javascript(window->web_view(), script.data(),
+                                            static_cast<gssize>(script.size()), bridge_world,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace shell

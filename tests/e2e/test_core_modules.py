@@ -1,0 +1,208 @@
+"""The shell's core modules as a built-in page meets them: window, web view, path, app, image,
+resources and the event bus, checked against what is known from outside."""
+
+import struct
+import subprocess
+import zlib
+
+import pytest
+
+from conftest import SHELL_TEST_APP
+from harness import x
+
+
+def write_png(path, width, height, rgba):
+    """A plain RGBA PNG, written by hand so the test depends on no imaging library."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\0" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                     chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    return path
+
+
+def open_page(launch, server, page, query="", env=None):
+    app = launch(SHELL_TEST_APP, ["pages", f"{page}?report={server.origin}/report{query}"],
+                 env=env)
+    return app, server.report()
+
+
+def ok(record):
+    assert record["ok"], record
+    return record["value"]
+
+
+def fails(record):
+    assert not record["ok"] and record["type"] == "string", record
+    return record["error"]
+
+
+@pytest.fixture
+def queried(launch, server, tmp_path, home):
+    picture = write_png(tmp_path / "two.png", 2, 1, [10, 20, 30, 255, 40, 50, 60, 0])
+    app, results = open_page(launch, server, "modules.html", f"&png={picture}")
+    return app, results, home, tmp_path
+
+
+def test_window_queries_report_the_real_window(queried):
+    app, r, _, _ = queried
+    assert ok(r["title"]) == "Shell Test" == ok(r["titleByLabel"])
+    assert ok(r["innerSize"]) == {"width": 640, "height": 480}
+    # No window manager runs under the test server, so there is no frame around the window.
+    assert ok(r["outerSize"]) == ok(r["innerSize"])
+    assert ok(r["scaleFactor"]) == 1
+    window = app.window()
+    info = x("xwininfo", "-id", window, env=app.env).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    assert ok(r["innerPosition"]) == {"x": int(fields["Absolute upper-left X"]),
+                                      "y": int(fields["Absolute upper-left Y"])}
+    assert ok(r["outerPosition"]) == ok(r["innerPosition"])
+    flags = {name: ok(r[name]) for name in (
+        "visible", "decorated", "resizable", "closable", "enabled", "maximizable",
+        "minimizable", "fullscreen", "maximized", "minimized", "alwaysOnTop")}
+    assert flags == {"visible": True, "decorated": True, "resizable": True, "closable": True,
+                     "enabled": True, "maximizable": True, "minimizable": True,
+                     "fullscreen": False, "maximized": False, "minimized": False,
+                     "alwaysOnTop": False}
+    assert isinstance(ok(r["focused"]), bool)
+    assert ok(r["theme"]) == "light"
+    assert ok(r["windows"]) == ["main"]
+    assert fails(r["titleOfMissing"]) == 'no window is labelled "nowhere"'
+
+
+def test_monitors_match_the_x_screen(queried):
+    _, r, _, _ = queried
+    monitors = ok(r["monitors"])
+    assert len(monitors) == 1
+    screen = monitors[0]
+    assert screen["size"] == {"width": 1280, "height": 1024}
+    assert screen["position"] == {"x": 0, "y": 0}
+    assert screen["scaleFactor"] == 1
+    assert screen["workArea"] == {"position": {"x": 0, "y": 0},
+                                  "size": {"width": 1280, "height": 1024}}
+    assert "name" in screen
+    assert ok(r["current"]) == screen
+    assert ok(r["monitorAtCorner"]) == screen
+    assert ok(r["monitorFarAway"]) is None
+    assert ok(r["primary"]) in (screen, None)
+    assert "invalid args `x` for command `monitor_from_point`" in fails(r["monitorBadPoint"])
+
+
+def test_cursor_position_is_where_the_pointer_is(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"cursor.html?report={server.origin}/report"])
+    window = app.window()
+    server.wait_request("/ready")
+    # The server resets the pointer when its last client leaves: move it while the program runs.
+    subprocess.run(["xdotool", "mousemove", "--window", window, "123", "45", "click", "1"],
+                   env=app.env, check=True, timeout=20)
+    r = server.report()
+    assert ok(r["cursor"]) == {"x": r["screenX"], "y": r["screenY"]}
+    assert ok(r["inner"])["x"] + 123 == r["screenX"]
+
+
+def test_webview_queries(queried):
+    _, r, _, _ = queried
+    assert ok(r["webviews"]) == [{"label": "main", "windowLabel": "main"}]
+    assert ok(r["webviewSize"]) == {"width": 640, "height": 480}
+    assert ok(r["webviewPosition"]) == {"x": 0, "y": 0}
+    assert fails(r["devtools"]) == 'developer tools are turned off in web view "main"'
+
+
+def test_app_identity_and_named_folders(queried):
+    _, r, home, tmp_path = queried
+    assert ok(r["appName"]) == "shell-test-app"
+    assert ok(r["appVersion"]) == "0.1.0"
+    assert ok(r["appIdentifier"]) == "com.zelnorix.shelltest"
+    assert ok(r["appConfig"]) == f"{home}/config/com.zelnorix.shelltest"
+    assert ok(r["appLog"]) == f"{home}/data/com.zelnorix.shelltest/logs"
+    assert ok(r["appDataFile"]) == f"{home}/data/com.zelnorix.shelltest/notes.txt"
+    assert ok(r["home"]) == str(home)
+    assert ok(r["runtime"]) == f"{home}/runtime"
+    # The fresh user has no folder settings of the desktop's: it names no download folder.
+    assert fails(r["download"]) == "the desktop defines no download directory"
+    assert fails(r["unknownDirectory"]).startswith(
+        'unknown directory "attic"; known directories: home, config, data,')
+
+
+def test_path_operations(queried):
+    _, r, _, tmp_path = queried
+    assert ok(r["joined"]) == "/a/c/d.txt"
+    assert ok(r["resolved"]) == f"{tmp_path}/x/y"
+    assert ok(r["normalized"]) == "a/c"
+    assert ok(r["base"]) == "report.tar"
+    assert ok(r["dir"]) == "/tmp"
+    assert ok(r["ext"]) == "gz"
+    assert ok(r["absolute"]) is False
+    assert fails(r["joinNotList"]) == (
+        "invalid args `paths` for command `join`: invalid type: string \"a/b\", "
+        "expected a sequence")
+
+
+def test_images_and_resources(queried):
+    _, r, _, _ = queried
+    assert isinstance(ok(r["made"]), int)
+    assert ok(r["madeSize"]) == {"width": 2, "height": 1}
+    assert ok(r["madeRgba"]) == [255, 0, 0, 255, 0, 0, 255, 128]
+    assert ok(r["closed"]) is None
+    assert fails(r["sizeAfterClose"]) == f"no image is open under resource id {r['made']['value']}"
+    assert fails(r["closedTwice"]) == f"no resource is open under id {r['made']['value']}"
+    assert fails(r["closeUnknown"]) == "no resource is open under id 999999"
+
+    assert ok(r["fileSize"]) == {"width": 2, "height": 1}
+    assert ok(r["fileRgba"]) == [10, 20, 30, 255, 40, 50, 60, 0]
+    assert fails(r["fromMissingFile"]).startswith("cannot read the image: ")
+    assert ok(r["decodedSize"]) == {"width": 3, "height": 2}
+    assert ok(r["decodedRgba"]) == [0, 255, 0, 255] * 6
+    assert fails(r["badBytes"]).startswith("cannot decode the image: ")
+    assert fails(r["shortImage"]) == (
+        "an image of 1x1 pixels needs 4 bytes of RGBA data, but 3 were given")
+    assert fails(r["emptyImage"]) == "an image must be at least 1 pixel wide and high, not 0x3"
+
+
+def test_theme_follows_a_forced_dark_theme(launch, server):
+    _, r = open_page(launch, server, "modules.html", env={"GTK_THEME": "Adwaita:dark"})
+    assert ok(r["theme"]) == "dark"
+
+
+def test_events_reach_the_listeners_they_are_addressed_to(launch, server):
+    _, r = open_page(launch, server, "events.html")
+    assert r["heard"] == [
+        ["any", "greeting", {"n": 1}],
+        ["once", "greeting", {"n": 1}],
+        ["elsewhere", "greeting", {"n": 1}],
+        ["any", "greeting", 2],
+        ["elsewhere", "greeting", 3],
+        ["elsewhere", "greeting", None],
+        ["other", "other", "x"],
+    ]
+    errors = {name: fails(record) for name, record in r["errors"].items()}
+    assert errors["emptyName"] == (
+        "invalid args `event` for command `emit`: an event name cannot be empty")
+    assert errors["badName"].startswith(
+        'invalid args `event` for command `emit`: invalid event name "hello world"')
+    assert errors["shellName"] == (
+        'invalid args `event` for command `emit`: events named "shell://..." come from the '
+        "shell only")
+    assert errors["nativeBadName"] == (
+        'invalid args `event` for command `emit`: invalid event name "a.b": only letters, '
+        'digits, "-", "/", ":" and "_" are allowed')
+    assert errors["emptyTarget"] == (
+        "invalid args `target` for command `emit_to`: a window or web view label cannot be "
+        "empty")
+    assert errors["notAFunction"] == "the event handler must be a function"
+    assert errors["badHandlerId"].startswith(
+        "invalid args `handler` for command `listen`: invalid type: integer `-1`")
+
+
+def test_resources_go_with_the_document_that_made_them(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"resources.html?report={server.origin}/report"])
+    first = server.report()
+    assert first["phase"] == "made"
+    assert first["size"] == {"ok": True, "value": {"width": 1, "height": 1}}
+    second = server.report()
+    assert second["phase"] == "after"
+    assert second["size"] == {
+        "ok": False, "type": "string",
+        "error": f"no image is open under resource id {first['rid']}"}
