@@ -6,6 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <glib.h>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace opener {
@@ -58,12 +61,59 @@ std::vector<char*> c_strings(const std::vector<std::string>& items) {
 } // namespace
 
 Environment launch_environment() {
-    Environment environment;
-    gchar** current = g_get_environ();
-    for (gchar** item = current; item != nullptr && *item != nullptr; ++item) {
-        environment.emplace_back(*item);
+    // A start hook (the AppImage's) may have changed variables for this program alone; it
+    // notes each one's earlier state as ASSISTANT_ORIGINAL_<NAME>=value, or
+    // ASSISTANT_UNSET_<NAME>=1 when it was unset. Launched programs get those states back,
+    // and none of the notes.
+    static constexpr std::string_view kOriginal = "ASSISTANT_ORIGINAL_";
+    static constexpr std::string_view kUnset = "ASSISTANT_UNSET_";
+    const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    const auto is_note = [](std::string_view name) {
+        return name.starts_with(kOriginal) || name.starts_with(kUnset);
+    };
+
+    Environment current;
+    gchar** items = g_get_environ();
+    for (gchar** item = items; item != nullptr && *item != nullptr; ++item) {
+        current.emplace_back(*item);
     }
-    g_strfreev(current);
+    g_strfreev(items);
+
+    struct Earlier {
+        std::optional<std::string> value; // unset when the variable was not set
+        bool written = false;
+    };
+    std::map<std::string, Earlier, std::less<>> earlier;
+    for (const std::string_view entry : current) {
+        const std::string_view name = name_of(entry);
+        if (name.starts_with(kOriginal) && name.size() > kOriginal.size()) {
+            earlier[std::string(name.substr(kOriginal.size()))].value =
+                std::string(entry.substr(name.size() + 1));
+        } else if (name.starts_with(kUnset) && name.size() > kUnset.size()) {
+            earlier.try_emplace(std::string(name.substr(kUnset.size())));
+        }
+    }
+
+    Environment environment;
+    for (const auto& entry : current) {
+        const std::string_view name = name_of(entry);
+        if (is_note(name)) {
+            continue;
+        }
+        const auto noted = earlier.find(name);
+        if (noted == earlier.end()) {
+            environment.push_back(entry);
+        } else if (noted->second.value) {
+            environment.push_back(noted->first + "=" + *noted->second.value);
+            noted->second.written = true;
+        }
+    }
+    // Variables the program itself removed since the hook ran still go back as they were.
+    for (const auto& [name, state] : earlier) {
+        if (state.value && !state.written) {
+            environment.push_back(name + "=" + *state.value);
+        }
+    }
     return environment;
 }
 

@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <glib.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -152,6 +154,100 @@ TEST_F(FakePrograms, NamedProgramGetsTheAddressAlone) {
     auto missing = open_with_desktop("https://a.example", bin / "no-such-browser");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+
+// Sets variables for one test and puts every one of them back afterwards.
+class ProcessEnvironment : public ::testing::Test {
+  protected:
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        if (!saved_.contains(name)) {
+            const char* now = g_getenv(name.c_str());
+            saved_[name] = now ? std::optional<std::string>(now) : std::nullopt;
+        }
+        if (value) {
+            g_setenv(name.c_str(), value->c_str(), TRUE);
+        } else {
+            g_unsetenv(name.c_str());
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                g_setenv(name.c_str(), value->c_str(), TRUE);
+            } else {
+                g_unsetenv(name.c_str());
+            }
+        }
+    }
+
+    static std::map<std::string, std::string> as_map(const Environment& environment) {
+        std::map<std::string, std::string> variables;
+        for (const auto& entry : environment) {
+            const auto equals = entry.find('=');
+            EXPECT_TRUE(variables.emplace(entry.substr(0, equals), entry.substr(equals + 1)).second)
+                << "twice: " << entry;
+        }
+        return variables;
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(ProcessEnvironment, LaunchedProgramsGetTheStateTheStartHookNoted) {
+    using Value = std::optional<std::string>;
+    struct Case {
+        std::string name;
+        Value now;      // as the start hook left it for this program
+        std::string note_name;
+        std::string note_value;
+        Value launched; // what a launched program must get
+    };
+    const std::vector<Case> cases{
+        {"ASSISTANT_TEST_THEME", "Adwaita:dark", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_THEME", "Yaru-dark",
+         "Yaru-dark"},
+        {"ASSISTANT_TEST_BACKEND", "x11", "ASSISTANT_UNSET_ASSISTANT_TEST_BACKEND", "1", std::nullopt},
+        {"ASSISTANT_TEST_EMPTY", "/image/usr/share:", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EMPTY", "", ""},
+        {"ASSISTANT_TEST_EQUALS", "x", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EQUALS", "a=b=c", "a=b=c"},
+        // Removed by the program after the hook ran: still goes back as the user had it.
+        {"ASSISTANT_TEST_GONE", std::nullopt, "ASSISTANT_ORIGINAL_ASSISTANT_TEST_GONE", "/mine", "/mine"},
+        {"ASSISTANT_TEST_UNTOUCHED", "kept", "", "", "kept"},
+    };
+    for (const auto& c : cases) {
+        set(c.name, c.now);
+        if (!c.note_name.empty()) {
+            set(c.note_name, c.note_value);
+        }
+    }
+    set("ASSISTANT_ORIGINAL_", "no name"); // malformed notes are dropped, and change nothing
+    set("ASSISTANT_UNSET_", "1");
+
+    const auto launched = as_map(launch_environment());
+    for (const auto& c : cases) {
+        const auto found = launched.find(c.name);
+        if (c.launched) {
+            ASSERT_NE(found, launched.end()) << c.name;
+            EXPECT_EQ(found->second, *c.launched) << c.name;
+        } else {
+            EXPECT_EQ(found, launched.end()) << c.name << "=" << found->second;
+        }
+    }
+    for (const auto& [name, value] : launched) {
+        EXPECT_FALSE(name.starts_with("ASSISTANT_ORIGINAL_") || name.starts_with("ASSISTANT_UNSET_"))
+            << "a note reached the launched program: " << name;
+    }
+}
+
+TEST_F(ProcessEnvironment, WithoutNotesTheEnvironmentPassesUnchanged) {
+    set("ASSISTANT_TEST_PLAIN", "value with = and spaces");
+    gchar** items = g_get_environ();
+    Environment expected;
+    for (gchar** item = items; *item != nullptr; ++item) {
+        expected.emplace_back(*item);
+    }
+    g_strfreev(items);
+    EXPECT_EQ(launch_environment(), expected);
 }
 
 } // namespace
