@@ -31,11 +31,21 @@ JSCContext* reply_context() {
 
 // Sends the reply back through the bridge's promise as JSON text.
 Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
-    struct Hold {
-        WebKitScriptMessageReply* reply;
-        ~Hold() { webkit_script_message_reply_unref(reply); }
+    // Holds our reference for as long as an answer may still come; made in place, since a
+    // copy of it would drop the reference early.
+    class Hold {
+      public:
+        explicit Hold(WebKitScriptMessageReply* reply)
+            : reply_(webkit_script_message_reply_ref(reply)) {}
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() { webkit_script_message_reply_unref(reply_); }
+        WebKitScriptMessageReply* get() const { return reply_; }
+
+      private:
+        WebKitScriptMessageReply* reply_;
     };
-    auto hold = std::make_shared<Hold>(Hold{webkit_script_message_reply_ref(reply)});
+    auto hold = std::make_shared<Hold>(reply);
     return Resolver([hold, id = std::move(id)](Reply answer) {
         nlohmann::json message = {{"id", id}, {"ok", answer.ok}};
         if (answer.ok) {
@@ -45,7 +55,7 @@ Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
         }
         GRef<JSCValue> text =
             adopt(jsc_value_new_string(reply_context(), json_text(message).c_str()));
-        webkit_script_message_reply_return_value(hold->reply, text.get());
+        webkit_script_message_reply_return_value(hold->get(), text.get());
     });
 }
 

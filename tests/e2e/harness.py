@@ -39,7 +39,9 @@ def start_xvfb():
 
 
 def start_session_bus():
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+    config = os.path.join(os.path.dirname(__file__), "session-bus.conf")
+    daemon = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
+                               "--print-address=1"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     address = daemon.stdout.readline().strip()
     if not address:
