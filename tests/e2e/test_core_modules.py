@@ -1,11 +1,15 @@
 """The shell's core modules as a built-in page meets them: window, web view, path, app, image,
 resources and the event bus, checked against what is known from outside."""
 
+import select
 import struct
 import subprocess
+import time
+import urllib.parse
 import zlib
 
 import pytest
+from Xlib import X, display, protocol
 
 from conftest import SHELL_TEST_APP
 from harness import x
@@ -206,3 +210,117 @@ def test_resources_go_with_the_document_that_made_them(launch, server):
     assert second["size"] == {
         "ok": False, "type": "string",
         "error": f"no image is open under resource id {first['rid']}"}
+
+
+class DragSource:
+    """Drags a list of files onto a window the way a file manager does, speaking the X drag
+    and drop protocol itself; no window manager needed."""
+
+    def __init__(self, env, paths):
+        self.display = display.Display(env["DISPLAY"])
+        self.window = self.display.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.data = "".join(
+            "file://" + urllib.parse.quote(str(p)) + "\r\n" for p in paths).encode()
+        self.atom = self.display.intern_atom
+        self.window.set_selection_owner(self.atom("XdndSelection"), X.CurrentTime)
+        self.target = None
+
+    def close(self):
+        self.display.close()
+
+    def _send(self, kind, *data):
+        words = [self.window.id, *data] + [0] * (4 - len(data))
+        message = protocol.event.ClientMessage(window=self.target, client_type=self.atom(kind),
+                                               data=(32, words))
+        self.target.send_event(message, event_mask=X.NoEventMask)
+        self.display.flush()
+
+    def _answer(self, request):
+        property = request.property or request.target
+        if request.target == self.atom("text/uri-list"):
+            request.requestor.change_property(property, request.target, 8, self.data)
+        else:
+            property = X.NONE
+        request.requestor.send_event(protocol.event.SelectionNotify(
+            time=request.time, requestor=request.requestor, selection=request.selection,
+            target=request.target, property=property))
+        self.display.flush()
+
+    def wait(self, kind, timeout=10):
+        """Answers the window's requests for the files until it sends a `kind` message."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.display.pending_events():
+                select.select([self.display.fileno()], [], [], 0.1)
+                continue
+            event = self.display.next_event()
+            if event.type == X.SelectionRequest:
+                self._answer(event)
+            elif event.type == X.ClientMessage and event.client_type == self.atom(kind):
+                return event.data[1][1]
+        raise AssertionError(f"the window sent no {kind}")
+
+    def enter(self, window, x, y):
+        self.target = self.display.create_resource_object("window", int(window, 0))
+        self._send("XdndEnter", 5 << 24, self.atom("text/uri-list"))
+        return self.move(x, y)
+
+    def move(self, x, y):
+        self._send("XdndPosition", 0, (x << 16) | y, X.CurrentTime, self.atom("XdndActionCopy"))
+        return self.wait("XdndStatus")
+
+    def drop(self):
+        self._send("XdndDrop", 0, X.CurrentTime)
+        return self.wait("XdndFinished")
+
+    def leave(self):
+        self._send("XdndLeave")
+
+
+@pytest.fixture
+def drop_page(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"drop.html?report={server.origin}/report"])
+    window = app.window()
+    server.wait_request("/ready")
+    info = x("xwininfo", "-id", window, env=app.env).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    origin = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    return app, window, origin
+
+
+def test_dropped_files_become_events_not_pages(drop_page, server, tmp_path):
+    app, window, (left, top) = drop_page
+    files = [tmp_path / "a file #1.txt", tmp_path / "b%20.png"]
+    for f in files:
+        f.write_text("x")
+    source = DragSource(app.env, files)
+    try:
+        assert source.enter(window, left + 100, top + 50) & 1  # accepted
+        assert source.move(left + 110, top + 60) & 1
+        source.drop()
+    finally:
+        source.close()
+    r = server.report()
+    paths = [str(f) for f in files]
+    assert r["seen"] == [
+        ["shell://drag-enter", {"paths": paths, "position": {"x": 100, "y": 50}}],
+        ["shell://drag-over", {"position": {"x": 110, "y": 60}}],
+        ["shell://drag-drop", {"paths": paths, "position": {"x": 110, "y": 60}}],
+    ]
+    assert r["href"].startswith("app://localhost/drop.html")
+
+
+def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):
+    app, window, (left, top) = drop_page
+    source = DragSource(app.env, [tmp_path])
+    try:
+        source.enter(window, left + 10, top + 10)
+        source.move(left + 10, top + 10)  # the files have been asked for and sent by now
+        source.leave()
+        r = server.report()
+    finally:
+        source.close()
+    assert r["seen"] == [
+        ["shell://drag-enter", {"paths": [str(tmp_path)], "position": {"x": 10, "y": 10}}],
+        ["shell://drag-leave", None],
+    ]

@@ -1,6 +1,7 @@
 #include "modules/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
+#include "modules/file_drop.hpp"
 #include "shell/application.hpp"
 
 namespace shell {
@@ -43,8 +44,13 @@ class EventModule final : public Module {
     std::string_view name() const override { return "event"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
 
-    void window_opened(Application&, WebviewWindow& window) override {
+    void window_opened(Application& app, WebviewWindow& window) override {
         services_->documents.watch(window);
+        for (const WindowSettings& settings : app.description().windows) {
+            if (settings.label == window.label() && settings.drag_drop_enabled) {
+                drops_.push_back(std::make_unique<FileDrop>(app, window, services_->events));
+            }
+        }
     }
 
   private:
@@ -106,6 +112,7 @@ class EventModule final : public Module {
     }
 
     std::shared_ptr<CoreServices> services_;
+    std::vector<std::unique_ptr<FileDrop>> drops_;
     const CommandTable commands_ = {
         {"listen", [this](ModuleCall& call) { return listen(call); }},
         {"unlisten", [this](ModuleCall& call) { return unlisten(call); }},
