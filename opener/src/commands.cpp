@@ -1,9 +1,9 @@
 #include "commands.hpp"
 
-#include "arguments.hpp"
 #include "path_variables.hpp"
 #include "reveal.hpp"
 #include "scope.hpp"
+#include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
 #include "worker.hpp"
 
@@ -31,7 +31,7 @@ Reply open_url(const shell::Payload& payload, const CommandContext& context) {
     if (!scope) {
         return shell::Error{scope.error()};
     }
-    const Arguments args("open_url", payload);
+    const shell::Arguments args("open_url", payload);
     auto url = args.text("url");
     if (!url) {
         return shell::Error{url.error()};
@@ -51,7 +51,7 @@ Reply open_path(const shell::Payload& payload, const CommandContext& context) {
     if (!scope) {
         return shell::Error{scope.error()};
     }
-    const Arguments args("open_path", payload);
+    const shell::Arguments args("open_path", payload);
     auto path = args.text("path");
     if (!path) {
         return shell::Error{path.error()};
@@ -75,7 +75,7 @@ Reply open_path(const shell::Payload& payload, const CommandContext& context) {
 }
 
 Reply reveal_item_in_dir(const shell::Payload& payload) {
-    auto paths = Arguments("reveal_item_in_dir", payload).text_list("paths");
+    auto paths = shell::Arguments("reveal_item_in_dir", payload).text_list("paths");
     if (!paths) {
         return shell::Error{paths.error()};
     }

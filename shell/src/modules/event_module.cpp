@@ -1,4 +1,4 @@
-#include "modules/arguments.hpp"
+#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/file_drop.hpp"

@@ -1,6 +1,6 @@
 #include "modules/window_target.hpp"
 
-#include "modules/arguments.hpp"
+#include "shell/arguments.hpp"
 
 namespace shell {
 

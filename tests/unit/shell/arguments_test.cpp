@@ -1,4 +1,4 @@
-#include "modules/arguments.hpp"
+#include "shell/arguments.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(Arguments, RawBytesCarryNoNamedArguments) {
     EXPECT_EQ(*a.raw_bytes(), (Bytes{1, 2, 3}));
     auto path = a.text("path");
     ASSERT_FALSE(path);
-    EXPECT_NE(path.error().find("the call carried raw bytes"), std::string::npos);
+    EXPECT_NE(path.error().find("the IPC call used a bytes payload"), std::string::npos);
 }
 
 } // namespace

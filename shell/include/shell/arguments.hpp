@@ -1,6 +1,6 @@
 #pragma once
-// Reads a module command's named arguments out of the call payload, with the texts a page sees
-// when one is missing or of the wrong kind.
+// Reads a command's named arguments out of the call payload, with the texts a page sees when
+// one is missing or of the wrong kind: "invalid args `KEY` for command `COMMAND`: REASON".
 
 #include "shell/command.hpp"
 #include "shell/result.hpp"
@@ -18,7 +18,8 @@ class Arguments {
     Arguments(std::string_view command, const Payload& payload)
         : command_(command), payload_(payload) {}
 
-    Result<std::string> text(std::string_view key) const;
+    // `expected` names the wanted kind in a type error.
+    Result<std::string> text(std::string_view key, std::string_view expected = "a string") const;
     // Absent and null both mean "not given".
     Result<std::optional<std::string>> optional_text(std::string_view key) const;
     Result<std::vector<std::string>> text_list(std::string_view key) const;
@@ -44,7 +45,8 @@ class Arguments {
     const Payload& payload_;
 };
 
-// How an unexpected value is named in a type error: "null", "integer `5`", "a sequence", ...
+// How an unexpected value is named in a type error: "null", "integer `5`",
+// "floating point `1.5`", "boolean `true`", "sequence", "map", ...
 std::string describe_value(const nlohmann::json& value);
 
 } // namespace shell

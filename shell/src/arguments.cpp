@@ -1,5 +1,6 @@
-#include "modules/arguments.hpp"
+#include "shell/arguments.hpp"
 
+#include <charconv>
 #include <cmath>
 
 namespace shell {
@@ -23,8 +24,14 @@ std::string describe_value(const nlohmann::json& value) {
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
         return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float:
-        return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float: {
+        // Plain decimal notation, as the number reads on the page: 1e21 is 1000000000000000000000.
+        char digits[400];
+        char* end = std::to_chars(digits, digits + sizeof digits, value.get<double>(),
+                                  std::chars_format::fixed)
+                        .ptr;
+        return "floating point `" + std::string(digits, end) + "`";
+    }
     case nlohmann::json::value_t::string:
         return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case nlohmann::json::value_t::array:
@@ -44,7 +51,7 @@ Result<const nlohmann::json*> Arguments::member(std::string_view key) const {
     const auto* json = std::get_if<nlohmann::json>(&payload_);
     if (json == nullptr) {
         return invalid(key, "command " + command_ + " expected a value for key " +
-                                std::string(key) + " but the call carried raw bytes");
+                                std::string(key) + " but the IPC call used a bytes payload");
     }
     if (!json->is_object()) {
         return static_cast<const nlohmann::json*>(nullptr);
@@ -61,13 +68,13 @@ Result<const nlohmann::json*> Arguments::required(std::string_view key) const {
     return found;
 }
 
-Result<std::string> Arguments::text(std::string_view key) const {
+Result<std::string> Arguments::text(std::string_view key, std::string_view expected) const {
     auto found = required(key);
     if (!found) {
         return Error{found.error()};
     }
     if (!found.value()->is_string()) {
-        return invalid(key, type_error(*found.value(), "a string"));
+        return invalid(key, type_error(*found.value(), expected));
     }
     return found.value()->get<std::string>();
 }
