@@ -1,7 +1,7 @@
 #include "application_impl.hpp"
+#include "bridge_script.hpp"
 #include "command_bridge.hpp"
 #include "main_thread.hpp"
-#include "shell_scripts.hpp"
 #include "web_context.hpp"
 
 #include <csignal>

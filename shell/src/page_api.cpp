@@ -1,6 +1,6 @@
 #include "shell/page_api.hpp"
 
-#include "shell_scripts.hpp"
+#include "page_api_script.hpp"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
 # Turns a text file into a header holding it as a raw string literal, so the page scripts stay
 # ordinary .js files in the source tree.
-# Usage: cmake -DINPUT=file.js -DOUTPUT=header.hpp -DNAMESPACE=ns -DSYMBOL=name -P embed_text.cmake
+# Usage: cmake -DINPUT=file.js -DOUTPUT=header.hpp -DNAMESPACE=ns -DSYMBOL=name -P embed_text_file.cmake
 foreach(var INPUT OUTPUT NAMESPACE SYMBOL)
   if(NOT DEFINED ${var})
-    message(FATAL_ERROR "embed_text.cmake: ${var} is not set")
+    message(FATAL_ERROR "embed_text_file.cmake: ${var} is not set")
   endif()
 endforeach()
 
