@@ -10,24 +10,10 @@ out_dir=$build_dir/packages
 scripts/install-deps.sh
 
 # The packaging tools, and the run-time files the AppImage image copies from this machine.
-tools=(
-  dpkg-dev rpm patchelf file binutils perl desktop-file-utils appstream
-  libglib2.0-bin glib-networking dconf-gsettings-backend librsvg2-common shared-mime-info
+packaging/install-missing.sh \
+  dpkg-dev rpm patchelf file binutils perl desktop-file-utils appstream \
+  libglib2.0-bin glib-networking dconf-gsettings-backend librsvg2-common shared-mime-info \
   libgtk-3-common libgdk-pixbuf-2.0-0
-)
-missing=()
-for package in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "package.sh: installing ${missing[*]}"
-  sudo_if_needed=()
-  [ "$(id -u)" -eq 0 ] || sudo_if_needed=(sudo)
-  "${sudo_if_needed[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo_if_needed[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 # Debian's hardening flags, as its own packages are built with. CMake does not read
 # CPPFLAGS, so the preprocessor's part goes in with the compiler's.

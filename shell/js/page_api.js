@@ -33,6 +33,9 @@
         } catch {
             return;
         }
+        if (reply === null || typeof reply !== "object") {
+            return; // not a reply of ours
+        }
         const call = pending.get(reply.id);
         if (!call) {
             return;
