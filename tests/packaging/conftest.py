@@ -132,12 +132,21 @@ def process_tree(pid):
 
 
 def executable(pid):
-    return os.readlink(f"/proc/{pid}/exe")
+    """The file a process runs; empty once it has ended."""
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return ""
 
 
 def mapped_files(pid):
+    """The files a process has mapped; empty once it has ended."""
+    try:
+        maps = pathlib.Path(f"/proc/{pid}/maps").read_text()
+    except OSError:
+        return set()
     files = set()
-    for line in pathlib.Path(f"/proc/{pid}/maps").read_text().splitlines():
+    for line in maps.splitlines():
         fields = line.split(maxsplit=5)
         if len(fields) == 6 and fields[5].startswith("/"):
             files.add(fields[5])

@@ -3,10 +3,13 @@ program running from a copy of it elsewhere, with the engine's helper processes 
 libraries taken from that copy and not from the host."""
 
 import fnmatch
+import http.server
 import os
 import pathlib
 import shutil
+import ssl
 import subprocess
+import threading
 
 import pytest
 
@@ -127,3 +130,33 @@ def test_runs_with_the_engine_processes_and_libraries_of_the_image(moved_copy, r
         maps = mapped_files(started[name])
         for library in ENGINE:
             assert any(path.startswith(str(lib / library)) for path in maps), (name, library)
+
+
+@pytest.fixture
+def https_address(tmp_path):
+    """An https server on 127.0.0.1 with a throw-away certificate the engine will not trust:
+    enough to make it start TLS."""
+    key, certificate = tmp_path / "key.pem", tmp_path / "certificate.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                    "-subj", "/CN=127.0.0.1", "-keyout", str(key), "-out", str(certificate)],
+                   check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), http.server.BaseHTTPRequestHandler)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    yield f"https://127.0.0.1:{server.server_address[1]}/"
+    server.shutdown()
+    server.server_close()
+
+
+def test_https_uses_the_images_tls_module(appdir, run_program, https_address):
+    app = run_program([appdir / "AppRun"], env={"STARTUP_URL": https_address})
+    module = str(appdir / "usr" / "lib" / "gio" / "modules" / "libgiognutls.so")
+
+    def network_process_with_tls():
+        for pid in process_tree(app.process.pid)[1:]:
+            if executable(pid).endswith("/WebKitNetworkProcess") and module in mapped_files(pid):
+                return pid
+        return None
+    wait_until(network_process_with_tls, what="the image's TLS module in the network process")
