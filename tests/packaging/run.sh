@@ -16,6 +16,6 @@ if [ -z "${ASSISTANT_PACKAGES_DIR:-}" ]; then
 fi
 packaging/install-missing.sh \
   lintian rpm cpio binutils desktop-file-utils appstream xvfb xdotool x11-utils dbus \
-  python3-pytest
+  python3-pytest openssl
 
 /usr/bin/python3 -m pytest -q -rP -p no:cacheprovider tests/packaging "$@"
