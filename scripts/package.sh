@@ -10,7 +10,7 @@ out_dir=$build_dir/packages
 scripts/install-deps.sh
 
 # The packaging tools, and the run-time files the AppImage image copies from this machine.
-packaging/install-missing.sh \
+scripts/install-missing.sh \
   dpkg-dev rpm patchelf file binutils perl desktop-file-utils appstream \
   libglib2.0-bin glib-networking dconf-gsettings-backend librsvg2-common shared-mime-info \
   libgtk-3-common libgdk-pixbuf-2.0-0

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit tests, then the
-# end-to-end tests, which start the real program in their own X server (Xvfb) with a
-# private D-Bus session bus and serve its pages on 127.0.0.1.
+# Installs what is missing, builds, and runs every test: the unit tests; the end-to-end
+# tests, which start the real program in their own X server (Xvfb) with a private D-Bus
+# session bus and serve its pages on 127.0.0.1; then the package checks, which build the
+# .deb, .rpm and AppImage directory image and install and run them (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
+if [ "${SKIP_PACKAGE_TESTS:-}" != 1 ]; then
+  tests/packaging/run.sh
+fi

@@ -14,7 +14,7 @@ fi
 if [ -z "${ASSISTANT_PACKAGES_DIR:-}" ]; then
   scripts/package.sh
 fi
-packaging/install-missing.sh \
+scripts/install-missing.sh \
   lintian rpm cpio binutils desktop-file-utils appstream xvfb xdotool x11-utils dbus \
   python3-pytest openssl
 
