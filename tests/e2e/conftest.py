@@ -3,11 +3,10 @@ private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from o
 
 import os
 import pathlib
-import subprocess
 
 import pytest
 
-from harness import App, HttpServer, start_session_bus, start_xvfb
+from harness import App, HttpServer, desktop_environment, start_session_bus, start_xvfb
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("ASSISTANT_BUILD_DIR", ROOT / "build"))
@@ -33,31 +32,12 @@ def session_bus():
 
 @pytest.fixture
 def home(tmp_path):
-    """A fresh user: home and XDG folders of its own."""
-    home = tmp_path / "home"
-    for sub in ("config", "data", "cache", "runtime"):
-        (home / sub).mkdir(parents=True)
-    os.chmod(home / "runtime", 0o700)
-    return home
+    return tmp_path / "home"
 
 
 @pytest.fixture
 def user_env(display, session_bus, home):
-    """The environment a user's desktop session would hand the program."""
-    return {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "HOME": str(home),
-        "XDG_CONFIG_HOME": str(home / "config"),
-        "XDG_DATA_HOME": str(home / "data"),
-        "XDG_CACHE_HOME": str(home / "cache"),
-        "XDG_RUNTIME_DIR": str(home / "runtime"),
-        "DISPLAY": display,
-        "DBUS_SESSION_BUS_ADDRESS": session_bus,
-        "LANG": "C.UTF-8",
-        "NO_AT_BRIDGE": "1",
-        # Software GL under Xvfb now and then never draws the first frame with compositing on.
-        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-    }
+    return desktop_environment(home, display, session_bus)
 
 
 @pytest.fixture

@@ -49,6 +49,28 @@ def start_session_bus():
     return daemon, address
 
 
+def desktop_environment(home, display, bus_address, path=None):
+    """The environment a user's desktop session hands a program: a home and XDG folders of
+    its own (made here), the display and the session bus."""
+    for sub in ("config", "data", "cache", "runtime"):
+        (home / sub).mkdir(parents=True, exist_ok=True)
+    os.chmod(home / "runtime", 0o700)
+    return {
+        "PATH": path or os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": str(home),
+        "XDG_CONFIG_HOME": str(home / "config"),
+        "XDG_DATA_HOME": str(home / "data"),
+        "XDG_CACHE_HOME": str(home / "cache"),
+        "XDG_RUNTIME_DIR": str(home / "runtime"),
+        "DISPLAY": display,
+        "DBUS_SESSION_BUS_ADDRESS": bus_address,
+        "LANG": "C.UTF-8",
+        "NO_AT_BRIDGE": "1",
+        # Software GL under Xvfb now and then never draws the first frame with compositing on.
+        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+    }
+
+
 class HttpServer:
     """A real HTTP server on 127.0.0.1. Routes map a path to (status, headers, body) or to a
     function of the request handler; pages report back by POSTing JSON to /report."""

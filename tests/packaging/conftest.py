@@ -12,7 +12,7 @@ import pytest
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-from harness import App, HttpServer, start_session_bus, start_xvfb  # noqa: E402
+from harness import App, HttpServer, desktop_environment, start_session_bus, start_xvfb  # noqa: E402
 
 PACKAGES = pathlib.Path(os.environ.get("ASSISTANT_PACKAGES_DIR", ROOT / "build-pkg" / "packages"))
 APP_ID = "com.zelnorix.assistant"
@@ -53,24 +53,7 @@ def display():
 def desktop(display, tmp_path):
     """The environment a user's session hands a program: own home, bus and display."""
     daemon, address = start_session_bus()
-    home = tmp_path / "home"
-    for sub in ("config", "data", "cache", "runtime"):
-        (home / sub).mkdir(parents=True)
-    os.chmod(home / "runtime", 0o700)
-    yield {
-        "PATH": "/usr/bin:/bin",
-        "HOME": str(home),
-        "XDG_CONFIG_HOME": str(home / "config"),
-        "XDG_DATA_HOME": str(home / "data"),
-        "XDG_CACHE_HOME": str(home / "cache"),
-        "XDG_RUNTIME_DIR": str(home / "runtime"),
-        "DISPLAY": display,
-        "DBUS_SESSION_BUS_ADDRESS": address,
-        "LANG": "C.UTF-8",
-        "NO_AT_BRIDGE": "1",
-        # Software GL under Xvfb now and then never draws the first frame with compositing on.
-        "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-    }
+    yield desktop_environment(tmp_path / "home", display, address, path="/usr/bin:/bin")
     daemon.terminate()
     daemon.wait(timeout=10)
 
