@@ -83,10 +83,28 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     if (auto icon = pixbuf_from(default_icon)) {
         gtk_window_set_icon(window_, icon.get());
     }
+    if (settings.visible_on_all_workspaces) {
+        gtk_window_stick(window_);
+    }
+    if (settings.theme) {
+        // GTK 3 themes a whole application, not one window: the last window asking wins.
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                     *settings.theme == Theme::Dark, nullptr);
+    }
+    if (settings.transparent) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_window_get_screen(window_))) {
+            gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+            gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+        }
+    }
 
     web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                              "user-content-manager", content, nullptr));
     apply_web_settings(web_view_, settings);
+    if (settings.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(web_view_, &clear);
+    }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
