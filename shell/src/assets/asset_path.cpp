@@ -65,7 +65,8 @@ std::string asset_path_from_url(std::string_view request_url, std::string_view o
 }
 
 std::vector<std::string> asset_key_candidates(std::string_view path) {
-    const std::string key = "/" + std::string(path);
+    std::string key(1, '/');
+    key += path;
     return {key, key + ".html", key + "/index.html", "/index.html"};
 }
 
