@@ -1,5 +1,4 @@
 #include "application_impl.hpp"
-#include "main_thread.hpp"
 #include "modules/core_modules.hpp"
 #include "web_context.hpp"
 
@@ -54,7 +53,6 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
         }
         modules.push_back(std::move(extension));
     }
-    record_main_thread();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return Error{std::string("cannot open display: ") + (display ? display : "")};

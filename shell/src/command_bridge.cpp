@@ -83,6 +83,43 @@ std::optional<Bytes> decode_base64(const std::string& text) {
     return Bytes(raw.get(), raw.get() + length);
 }
 
+// Arguments deeper than any real call are refused before they are parsed: copying and
+// printing a JSON value recurse, and a page could otherwise exhaust the stack.
+constexpr int deepest_call = 128;
+
+bool nested_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The page's own number for the call, so its reply finds the promise; anything else is null.
+nlohmann::json call_id(const nlohmann::json& message) {
+    if (!message.is_object()) {
+        return nullptr;
+    }
+    auto id = message.find("id");
+    return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
+}
+
 struct ParsedCall {
     std::string command;
     Payload payload;
@@ -115,14 +152,19 @@ Result<ParsedCall> parse_call(const nlohmann::json& message) {
 void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall call,
               Resolver resolver) {
     const std::string& key = call.command;
+    const access::AccessRules& rules = app.description.access_rules;
     if (!key.starts_with(module_prefix)) {
+        // The program's own commands are judged only when the rules speak of them.
+        if (rules.grant().has_app_commands && rules.applicable(key, caller).empty()) {
+            resolver.reject("Command " + key + " not allowed by ACL");
+            return;
+        }
         Invocation invocation{key, std::move(call.payload), caller, std::move(resolver)};
         if (!app.command_handler || !app.command_handler(invocation)) {
             invocation.resolver.reject("Command " + key + " not found");
         }
         return;
     }
-    const access::AccessRules& rules = app.description.access_rules;
     const auto grants = rules.applicable(key, caller);
     if (grants.empty()) {
         resolver.reject("Command " + key + " not allowed by ACL");
@@ -163,9 +205,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     const auto document = string_property(message, "document");
     const auto text = string_property(message, "call");
 
+    if (text && nested_deeper_than(*text, deepest_call)) {
+        resolver_for(reply, nullptr).reject("malformed command call: nested too deeply");
+        return TRUE;
+    }
     nlohmann::json parsed = nlohmann::json::parse(text.value_or(""), nullptr, false);
-    nlohmann::json id = parsed.is_object() && parsed.contains("id") ? parsed["id"] : nullptr;
-    Resolver resolver = resolver_for(reply, id);
+    Resolver resolver = resolver_for(reply, call_id(parsed));
     if (!window || !document || !text || parsed.is_discarded()) {
         resolver.reject("malformed command call: expected JSON text");
         return TRUE;
@@ -181,7 +226,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     access::Caller caller{window->label(), window->label(), window->committed_uri(),
                           is_builtin_address(window->committed_uri()) &&
                               is_builtin_address(*document)};
-    dispatch(*listener->app, caller, std::move(call).value(), std::move(resolver));
+    const std::string key = call.value().command;
+    try {
+        dispatch(*listener->app, caller, std::move(call).value(), std::move(resolver));
+    } catch (const std::exception& error) {
+        // Nothing may unwind into the engine; the call's resolver has already rejected it.
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
     return TRUE;
 }
 

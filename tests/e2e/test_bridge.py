@@ -62,7 +62,8 @@ def test_garbage_calls_are_refused_and_the_bridge_keeps_working(launch, server):
         for (const detail of ["garbage", JSON.stringify({ id: 99 }),
                               JSON.stringify({ id: 98, cmd: 5 }),
                               JSON.stringify({ id: 97, cmd: "greet", bytes: "!!not base64" }),
-                              JSON.stringify([1, 2])]) {
+                              JSON.stringify([1, 2]),
+                              '{"id":' + "[".repeat(200000) + "]".repeat(200000) + ',"cmd":"greet"}']) {
             document.dispatchEvent(new CustomEvent("__shell:call", { detail }));
         }
         setTimeout(async () => report({
@@ -77,6 +78,7 @@ def test_garbage_calls_are_refused_and_the_bridge_keeps_working(launch, server):
     assert sorted((r["id"] or 0, r["error"]) for r in got["replies"] if not r["ok"]) == [
         (0, "malformed command call: expected JSON text"),
         (0, "malformed command call: expected an object"),
+        (0, "malformed command call: nested too deeply"),
         (97, "malformed command call: the byte payload must be Base64 text"),
         (98, "malformed command call: the command name must be a string"),
         (99, "malformed command call: the command name must be a string"),
