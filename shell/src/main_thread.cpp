@@ -14,7 +14,9 @@ void record_main_thread() {
 }
 
 bool on_main_thread() {
-    return main_thread_id.load() == std::this_thread::get_id();
+    // Before a loop has started there is no other thread to hand work to.
+    const std::thread::id main = main_thread_id.load();
+    return main == std::thread::id() || main == std::this_thread::get_id();
 }
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/command.hpp"
 
+#include "main_thread.hpp"
+
 #include <glib.h>
 
 namespace shell {
@@ -44,8 +46,13 @@ void Resolver::answer(Reply reply) {
     auto pending =
         std::make_unique<PendingReply>(PendingReply{std::move(*deliver_), std::move(reply)});
     deliver_.reset();
-    // Runs inline on the loop's thread, otherwise is queued to it.
-    g_main_context_invoke(nullptr, deliver_pending, pending.release());
+    if (on_main_thread()) {
+        deliver_pending(pending.release());
+        return;
+    }
+    // Queued, never run inline: a worker may otherwise take over an idle main context (say,
+    // while the process exits) and touch the engine from its own thread.
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_pending, pending.release(), nullptr);
 }
 
 } // namespace shell

@@ -144,8 +144,8 @@ Result<void> GtkWebviewWindow::eval(std::string script) {
             std::string script;
         };
         auto request = std::make_unique<Request>(Request{weak_from_this(), std::move(script)});
-        g_main_context_invoke(
-            nullptr,
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Request> request(static_cast<Request*>(data));
                 if (auto window = request->window.lock()) {
@@ -153,7 +153,7 @@ Result<void> GtkWebviewWindow::eval(std::string script) {
                 }
                 return G_SOURCE_REMOVE;
             },
-            request.release());
+            request.release(), nullptr);
         return {};
     }
     if (!first_load_done_) {

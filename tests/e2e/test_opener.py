@@ -42,7 +42,8 @@ def launchers(tmp_path):
     def launched():
         if not log.exists():
             return []
-        return [json.loads(line) for line in log.read_text().splitlines() if line]
+        # Only whole lines: a launcher may be writing its record right now.
+        return [json.loads(line) for line in log.read_text().split("\n")[:-1] if line]
 
     return {"env": {"PATH": f"{folder}:{os.environ.get('PATH', '/usr/bin:/bin')}",
                     "LAUNCH_LOG": str(log)},
