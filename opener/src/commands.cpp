@@ -32,11 +32,11 @@ Reply open_url(const shell::Payload& payload, const CommandContext& context) {
         return shell::Error{scope.error()};
     }
     const shell::Arguments args("open_url", payload);
-    auto url = args.text("url");
+    auto url = args.system_text("url");
     if (!url) {
         return shell::Error{url.error()};
     }
-    auto with = args.optional_text("with");
+    auto with = args.optional_system_text("with");
     if (!with) {
         return shell::Error{with.error()};
     }
@@ -52,11 +52,11 @@ Reply open_path(const shell::Payload& payload, const CommandContext& context) {
         return shell::Error{scope.error()};
     }
     const shell::Arguments args("open_path", payload);
-    auto path = args.text("path");
+    auto path = args.system_text("path");
     if (!path) {
         return shell::Error{path.error()};
     }
-    auto with = args.optional_text("with");
+    auto with = args.optional_system_text("with");
     if (!with) {
         return shell::Error{with.error()};
     }
@@ -75,7 +75,7 @@ Reply open_path(const shell::Payload& payload, const CommandContext& context) {
 }
 
 Reply reveal_item_in_dir(const shell::Payload& payload) {
-    auto paths = shell::Arguments("reveal_item_in_dir", payload).text_list("paths");
+    auto paths = shell::Arguments("reveal_item_in_dir", payload).system_text_list("paths");
     if (!paths) {
         return shell::Error{paths.error()};
     }

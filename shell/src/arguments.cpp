@@ -113,6 +113,41 @@ Result<std::vector<std::string>> Arguments::text_list(std::string_view key) cons
     return texts;
 }
 
+namespace {
+bool holds_nul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+constexpr const char* nul_refused = "the text cannot contain NUL characters";
+} // namespace
+
+Result<std::string> Arguments::system_text(std::string_view key) const {
+    auto found = text(key);
+    if (found && holds_nul(found.value())) {
+        return invalid(key, nul_refused);
+    }
+    return found;
+}
+
+Result<std::optional<std::string>> Arguments::optional_system_text(std::string_view key) const {
+    auto found = optional_text(key);
+    if (found && found.value() && holds_nul(*found.value())) {
+        return invalid(key, nul_refused);
+    }
+    return found;
+}
+
+Result<std::vector<std::string>> Arguments::system_text_list(std::string_view key) const {
+    auto found = text_list(key);
+    if (found) {
+        for (const std::string& item : found.value()) {
+            if (holds_nul(item)) {
+                return invalid(key, nul_refused);
+            }
+        }
+    }
+    return found;
+}
+
 Result<double> Arguments::number(std::string_view key) const {
     auto found = required(key);
     if (!found) {

@@ -23,6 +23,11 @@ class Arguments {
     // Absent and null both mean "not given".
     Result<std::optional<std::string>> optional_text(std::string_view key) const;
     Result<std::vector<std::string>> text_list(std::string_view key) const;
+    // Texts handed on to the system (file names, a program's arguments), where a NUL would
+    // cut them short: such texts are refused.
+    Result<std::string> system_text(std::string_view key) const;
+    Result<std::optional<std::string>> optional_system_text(std::string_view key) const;
+    Result<std::vector<std::string>> system_text_list(std::string_view key) const;
     Result<double> number(std::string_view key) const;
     // A whole number from 0 to 2^53 - 1, the range a page's numbers hold exactly.
     Result<std::uint64_t> whole_number(std::string_view key) const;

@@ -1,9 +1,9 @@
-#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/directories.hpp"
 #include "modules/path_ops.hpp"
 #include "shell/application.hpp"
+#include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
 #include "user_folders.hpp"
 
@@ -11,33 +11,11 @@ namespace shell {
 
 namespace {
 
-// A path is a file-system name: one with a NUL in it names nothing and would be cut short.
-Result<std::string> path_text(const Arguments& args, std::string_view key) {
-    auto path = args.text(key);
-    if (path && path.value().find('\0') != std::string::npos) {
-        return args.invalid(key, "a path cannot contain NUL characters");
-    }
-    return path;
-}
-
-Result<std::vector<std::string>> path_list(const Arguments& args, std::string_view key) {
-    auto paths = args.text_list(key);
-    if (!paths) {
-        return paths;
-    }
-    for (const std::string& path : paths.value()) {
-        if (path.find('\0') != std::string::npos) {
-            return args.invalid(key, "a path cannot contain NUL characters");
-        }
-    }
-    return paths;
-}
-
 // Applies a text operation to the call's "path" argument.
 template <typename Operation> Command on_path(Operation operation) {
     return [operation](ModuleCall& call) -> CommandResult {
         const Arguments args(call.command, call.payload);
-        auto path = path_text(args, "path");
+        auto path = args.system_text("path");
         if (!path) {
             return Error{path.error()};
         }
@@ -47,7 +25,7 @@ template <typename Operation> Command on_path(Operation operation) {
 
 CommandResult basename(ModuleCall& call) {
     const Arguments args(call.command, call.payload);
-    auto path = path_text(args, "path");
+    auto path = args.system_text("path");
     if (!path) {
         return Error{path.error()};
     }
@@ -59,7 +37,7 @@ CommandResult basename(ModuleCall& call) {
 }
 
 CommandResult join(ModuleCall& call) {
-    auto parts = path_list(Arguments(call.command, call.payload), "paths");
+    auto parts = Arguments(call.command, call.payload).system_text_list("paths");
     if (!parts) {
         return Error{parts.error()};
     }
@@ -67,7 +45,7 @@ CommandResult join(ModuleCall& call) {
 }
 
 CommandResult resolve(ModuleCall& call) {
-    auto parts = path_list(Arguments(call.command, call.payload), "paths");
+    auto parts = Arguments(call.command, call.payload).system_text_list("paths");
     if (!parts) {
         return Error{parts.error()};
     }
@@ -81,12 +59,9 @@ CommandResult resolve_directory(ModuleCall& call) {
     if (!name) {
         return Error{name.error()};
     }
-    auto below = args.optional_text("path");
+    auto below = args.optional_system_text("path");
     if (!below) {
         return Error{below.error()};
-    }
-    if (below.value() && below.value()->find('\0') != std::string::npos) {
-        return args.invalid("path", "a path cannot contain NUL characters");
     }
     auto directory = named_directory(name.value(), current_desktop_folders(),
                                      user_folders(call.app.description().identity.identifier));

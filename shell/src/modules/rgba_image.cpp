@@ -39,13 +39,12 @@ Result<RgbaImage> from_pixbuf(GdkPixbuf* decoded) {
 
 Result<RgbaImage> make_rgba_image(std::vector<std::uint8_t> rgba, std::uint64_t width,
                                   std::uint64_t height) {
-    constexpr std::uint64_t largest_side = std::numeric_limits<std::uint32_t>::max();
     if (width == 0 || height == 0) {
         return Error{"an image must be at least 1 pixel wide and high, not " +
                      dimensions(width, height)};
     }
-    if (width > largest_side || height > largest_side ||
-        width * height > std::numeric_limits<std::uint64_t>::max() / 4) {
+    if (width > largest_image_pixels || height > largest_image_pixels ||
+        width * height > largest_image_pixels) {
         return Error{"an image of " + dimensions(width, height) + " pixels is too large"};
     }
     const std::uint64_t needed = width * height * 4;
@@ -58,11 +57,35 @@ Result<RgbaImage> make_rgba_image(std::vector<std::uint8_t> rgba, std::uint64_t 
                      std::move(rgba)};
 }
 
+namespace {
+
+struct AnnouncedSize {
+    int width = 0;
+    int height = 0;
+    bool too_large() const {
+        return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+               largest_image_pixels;
+    }
+};
+
+void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto& announced = *static_cast<AnnouncedSize*>(data);
+    announced = {width, height};
+    if (announced.too_large()) {
+        gdk_pixbuf_loader_set_size(loader, 1, 1); // decode next to nothing; refused below
+    }
+}
+
+} // namespace
+
 Result<RgbaImage> decode_image(std::span<const std::uint8_t> encoded) {
     if (encoded.empty()) {
         return Error{"cannot decode the image: no data was given"};
     }
     GRef<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());
+    // The size is known before the pixels are: refuse then, before anything is unpacked.
+    AnnouncedSize announced;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &announced);
     GError_ptr error;
     const bool written =
         gdk_pixbuf_loader_write(loader.get(), encoded.data(), encoded.size(), out(error));
@@ -73,6 +96,10 @@ Result<RgbaImage> decode_image(std::span<const std::uint8_t> encoded) {
         const GError* cause = error ? error.get() : close_error.get();
         return Error{std::string("cannot decode the image: ") +
                      (cause ? cause->message : "unknown format")};
+    }
+    if (announced.too_large()) {
+        return Error{"an image of " + dimensions(announced.width, announced.height) +
+                     " pixels is too large"};
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!pixbuf) {

@@ -11,6 +11,10 @@
 
 namespace shell {
 
+// Pictures pages work with are icons and the like; a limit keeps a small compressed file
+// from unpacking into gigabytes.
+inline constexpr std::uint64_t largest_image_pixels = 4096 * 4096;
+
 struct RgbaImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

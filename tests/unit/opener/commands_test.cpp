@@ -111,6 +111,14 @@ TEST(OpenerCommands, ArgumentErrorsNameTheKeyAndTheCommand) {
         {"reveal_item_in_dir", json::object(),
          "invalid args `paths` for command `reveal_item_in_dir`: command reveal_item_in_dir "
          "missing required key paths"},
+        // A NUL would cut what reaches the system short of what the page asked for.
+        {"open_url", json{{"url", std::string("https://a.example/\0.evil", 24)}},
+         "invalid args `url` for command `open_url`: the text cannot contain NUL characters"},
+        {"open_url", json{{"url", "https://a.example"}, {"with", std::string("x\0y", 3)}},
+         "invalid args `with` for command `open_url`: the text cannot contain NUL characters"},
+        {"reveal_item_in_dir", json{{"paths", {std::string("/tmp\0/etc", 9)}}},
+         "invalid args `paths` for command `reveal_item_in_dir`: the text cannot contain NUL "
+         "characters"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(f.run(c.command, c.payload)), c.error);

@@ -21,6 +21,7 @@ TEST(RgbaImage, SizeMustMatchTheBytes) {
         {0, 0, 3, "an image must be at least 1 pixel wide and high, not 0x3"},
         {0, 3, 0, "an image must be at least 1 pixel wide and high, not 3x0"},
         {4, 1ull << 32, 1, "an image of 4294967296x1 pixels is too large"},
+        {4, 4097, 4096, "an image of 4097x4096 pixels is too large"},
         // 2^31 * 2^31 * 4 wraps to 0 in 64 bits: must not pass for an empty buffer.
         {0, 1ull << 31, 1ull << 31, "an image of 2147483648x2147483648 pixels is too large"},
     };
@@ -69,6 +70,17 @@ TEST(RgbaImage, DecodingUnpadsRowsAndAddsOpacity) {
         0, 101, 200, 255, 10, 101, 200, 255, 20, 101, 200, 255,
     };
     EXPECT_EQ(image.value().rgba, expected);
+}
+
+// A small PNG that would unpack into more pixels than a page may hold is refused first.
+TEST(RgbaImage, DecodingRefusesPicturesTooLargeToUnpack) {
+    GRef<GdkPixbuf> big = adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4100, 4100));
+    gdk_pixbuf_fill(big.get(), 0);
+    const std::vector<std::uint8_t> png = encode(big.get(), "png");
+    ASSERT_LT(png.size(), 1u << 20);
+    auto image = decode_image(png);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error(), "an image of 4100x4100 pixels is too large");
 }
 
 TEST(RgbaImage, TranslucentPixelsKeepTheirAlpha) {
