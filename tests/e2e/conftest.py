@@ -6,7 +6,7 @@ import pathlib
 
 import pytest
 
-from harness import App, HttpServer, desktop_environment, start_session_bus, start_xvfb
+from harness import App, HttpServer, desktop_environment, session_bus, x_server
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("ASSISTANT_BUILD_DIR", ROOT / "build"))
@@ -16,18 +16,14 @@ SHELL_TEST_APP = BUILD / "tests" / "e2e" / "shell_test_app"
 
 @pytest.fixture(scope="session")
 def display():
-    server, name = start_xvfb()
-    yield name
-    server.terminate()
-    server.wait(timeout=10)
+    with x_server() as name:
+        yield name
 
 
 @pytest.fixture
-def session_bus():
-    daemon, address = start_session_bus()
-    yield address
-    daemon.terminate()
-    daemon.wait(timeout=10)
+def bus():
+    with session_bus() as address:
+        yield address
 
 
 @pytest.fixture
@@ -36,8 +32,8 @@ def home(tmp_path):
 
 
 @pytest.fixture
-def user_env(display, session_bus, home):
-    return desktop_environment(home, display, session_bus)
+def user_env(display, bus, home):
+    return desktop_environment(home, display, bus)
 
 
 @pytest.fixture

@@ -1,5 +1,6 @@
 """Small tools the end-to-end tests share: X server, session bus, HTTP server, the program."""
 
+import contextlib
 import http.server
 import json
 import os
@@ -19,6 +20,28 @@ def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(interval)
+
+
+@contextlib.contextmanager
+def x_server():
+    """An X server of our own (Xvfb); yields its display name."""
+    server, name = start_xvfb()
+    try:
+        yield name
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
+@contextlib.contextmanager
+def session_bus():
+    """A private D-Bus session bus; yields its address."""
+    daemon, address = start_session_bus()
+    try:
+        yield address
+    finally:
+        daemon.terminate()
+        daemon.wait(timeout=10)
 
 
 def start_xvfb():

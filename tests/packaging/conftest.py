@@ -12,7 +12,7 @@ import pytest
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
-from harness import App, HttpServer, desktop_environment, start_session_bus, start_xvfb  # noqa: E402
+from harness import App, HttpServer, desktop_environment, session_bus, x_server  # noqa: E402
 
 PACKAGES = pathlib.Path(os.environ.get("ASSISTANT_PACKAGES_DIR", ROOT / "build-pkg" / "packages"))
 APP_ID = "com.zelnorix.assistant"
@@ -43,19 +43,15 @@ def appdir():
 
 @pytest.fixture(scope="session")
 def display():
-    server, name = start_xvfb()
-    yield name
-    server.terminate()
-    server.wait(timeout=10)
+    with x_server() as name:
+        yield name
 
 
 @pytest.fixture
 def desktop(display, tmp_path):
     """The environment a user's session hands a program: own home, bus and display."""
-    daemon, address = start_session_bus()
-    yield desktop_environment(tmp_path / "home", display, address, path="/usr/bin:/bin")
-    daemon.terminate()
-    daemon.wait(timeout=10)
+    with session_bus() as address:
+        yield desktop_environment(tmp_path / "home", display, address, path="/usr/bin:/bin")
 
 
 @pytest.fixture
