@@ -1,3 +1,5 @@
 #include "run.hpp"
 
-int main() { assistant::run(); }
+int main() {
+    assistant::run();
+}

@@ -1,6 +1,5 @@
-#include "shell/command.hpp"
-
 #include "main_thread.hpp"
+#include "shell/command.hpp"
 
 #include <glib.h>
 

@@ -26,7 +26,8 @@ class AssetProvider {
     // The plain bytes of an entry; nothing when the key is absent or its bytes do not decode.
     virtual std::optional<std::vector<std::uint8_t>> get(std::string_view key) const = 0;
     // Every entry as key and stored (compressed) bytes.
-    virtual std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> iter() const = 0;
+    virtual std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>>
+    iter() const = 0;
     // The global hash list followed by the entries for that page key.
     virtual std::vector<CspSourceHash> csp_hashes(std::string_view page_key) const = 0;
 };

@@ -29,7 +29,9 @@ using GBytes_ptr = std::unique_ptr<GBytes, GBytesUnref>;
 using GVariant_ptr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // Takes a reference that the caller already owns (a "transfer full" return value).
-template <typename T> GRef<T> adopt(T* object) { return GRef<T>(object); }
+template <typename T> GRef<T> adopt(T* object) {
+    return GRef<T>(object);
+}
 
 // Adds a reference to a borrowed object ("transfer none") and owns that.
 template <typename T> GRef<T> retain(T* object) {
@@ -47,6 +49,8 @@ class ErrorOut {
     GError_ptr& target_;
     GError* raw_ = nullptr;
 };
-inline ErrorOut out(GError_ptr& target) { return ErrorOut(target); }
+inline ErrorOut out(GError_ptr& target) {
+    return ErrorOut(target);
+}
 
 } // namespace shell

@@ -1,8 +1,8 @@
-#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/file_drop.hpp"
 #include "shell/application.hpp"
+#include "shell/arguments.hpp"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
-#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/rgba_image.hpp"
+#include "shell/arguments.hpp"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
-#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
+#include "shell/arguments.hpp"
 
 namespace shell {
 

@@ -1,10 +1,10 @@
-#include "shell/arguments.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/monitors.hpp"
 #include "modules/theme.hpp"
 #include "modules/window_target.hpp"
 #include "shell/application.hpp"
+#include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
 
 namespace shell {

@@ -3,8 +3,8 @@
 #include "windows_host.hpp"
 
 #include <csignal>
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -156,7 +156,6 @@ TEST_F(FakePrograms, NamedProgramGetsTheAddressAlone) {
     EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
-
 // Sets variables for one test and puts every one of them back afterwards.
 class ProcessEnvironment : public ::testing::Test {
   protected:
@@ -199,19 +198,23 @@ TEST_F(ProcessEnvironment, LaunchedProgramsGetTheStateTheStartHookNoted) {
     using Value = std::optional<std::string>;
     struct Case {
         std::string name;
-        Value now;      // as the start hook left it for this program
+        Value now; // as the start hook left it for this program
         std::string note_name;
         std::string note_value;
         Value launched; // what a launched program must get
     };
     const std::vector<Case> cases{
-        {"ASSISTANT_TEST_THEME", "Adwaita:dark", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_THEME", "Yaru-dark",
-         "Yaru-dark"},
-        {"ASSISTANT_TEST_BACKEND", "x11", "ASSISTANT_UNSET_ASSISTANT_TEST_BACKEND", "1", std::nullopt},
-        {"ASSISTANT_TEST_EMPTY", "/image/usr/share:", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EMPTY", "", ""},
-        {"ASSISTANT_TEST_EQUALS", "x", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EQUALS", "a=b=c", "a=b=c"},
+        {"ASSISTANT_TEST_THEME", "Adwaita:dark", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_THEME",
+         "Yaru-dark", "Yaru-dark"},
+        {"ASSISTANT_TEST_BACKEND", "x11", "ASSISTANT_UNSET_ASSISTANT_TEST_BACKEND", "1",
+         std::nullopt},
+        {"ASSISTANT_TEST_EMPTY", "/image/usr/share:", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EMPTY", "",
+         ""},
+        {"ASSISTANT_TEST_EQUALS", "x", "ASSISTANT_ORIGINAL_ASSISTANT_TEST_EQUALS", "a=b=c",
+         "a=b=c"},
         // Removed by the program after the hook ran: still goes back as the user had it.
-        {"ASSISTANT_TEST_GONE", std::nullopt, "ASSISTANT_ORIGINAL_ASSISTANT_TEST_GONE", "/mine", "/mine"},
+        {"ASSISTANT_TEST_GONE", std::nullopt, "ASSISTANT_ORIGINAL_ASSISTANT_TEST_GONE", "/mine",
+         "/mine"},
         {"ASSISTANT_TEST_UNTOUCHED", "kept", "", "", "kept"},
     };
     for (const auto& c : cases) {
@@ -234,7 +237,8 @@ TEST_F(ProcessEnvironment, LaunchedProgramsGetTheStateTheStartHookNoted) {
         }
     }
     for (const auto& [name, value] : launched) {
-        EXPECT_FALSE(name.starts_with("ASSISTANT_ORIGINAL_") || name.starts_with("ASSISTANT_UNSET_"))
+        EXPECT_FALSE(name.starts_with("ASSISTANT_ORIGINAL_") ||
+                     name.starts_with("ASSISTANT_UNSET_"))
             << "a note reached the launched program: " << name;
     }
 }
