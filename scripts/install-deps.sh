@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-run}" = test ]; then
   packages+=(
     # unit tests, then the real program in a real X server with a private session bus
-    googletest libgtest-dev
+    googletest libgtest-dev clang-format git
     xvfb x11-utils xdotool imagemagick dbus dbus-x11
     python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0
     python3-xlib

@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+# The code follows .clang-format; a change that does not is caught here, before the build.
+git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
 scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 
