@@ -46,8 +46,11 @@ def session_bus():
 
 def start_xvfb():
     read_end, write_end = os.pipe()
+    # -noreset: by default the server resets when its last client leaves, and a client
+    # connecting at that moment (the program, while a test polls for its window) is refused.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
