@@ -56,19 +56,24 @@ def test_awkward_startup_url_is_assigned_as_text(launch, server):
     app.window()
 
 
-def test_cookies_survive_a_restart(launch, server):
+def test_cookies_and_site_storage_survive_a_restart(launch, server):
     server.routes["/start"] = (200, {"Content-Type": "text/html",
                                      "Set-Cookie": "visit=remembered; Max-Age=3600; Path=/"},
-                               "<!doctype html><title>start</title>")
+                               """<!doctype html><title>start</title><script>
+        const before = localStorage.getItem("kept");
+        localStorage.setItem("kept", "from the first run");
+        fetch("/report", { method: "POST", body: JSON.stringify({ before }) });
+    </script>""")
     first = launch(env={"STARTUP_URL": server.origin + "/start"})
-    server.wait_request("/start")
-    first.window()
-    first.stop()
+    assert server.report() == {"before": None}
+    close_window(first.env, first.window(), first.process)
+    assert first.wait_exit()[0] == 0
     server.requests.clear()
     second = launch(env={"STARTUP_URL": server.origin + "/start"})
     _, _, headers = server.wait_request("/start")
-    second.window()
     assert "visit=remembered" in headers.get("Cookie", "")
+    assert server.report() == {"before": "from the first run"}
+    second.window()
 
 
 def test_description_without_main_window_is_fatal(launch):
