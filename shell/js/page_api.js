@@ -16,6 +16,14 @@
         }
         return btoa(binary);
     };
+    const fromBase64 = (text) => {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) {
+            bytes[i] = binary.charCodeAt(i);
+        }
+        return bytes;
+    };
     const dispatch = (text) =>
         document.dispatchEvent(new CustomEvent("__shell:call", { detail: text }));
 
@@ -41,13 +49,17 @@
             return;
         }
         pending.delete(reply.id);
-        if (reply.ok) {
+        if (reply.ok && typeof reply.bytes === "string") {
+            call.resolve(fromBase64(reply.bytes));
+        } else if (reply.ok) {
             call.resolve(reply.value);
         } else {
             call.reject(reply.error);
         }
     });
 
+    // Resolves with the command's value (raw bytes as a Uint8Array), or rejects with the error
+    // text. A byte array as `args` is sent as raw bytes.
     function invoke(cmd, args = {}, options = {}) {
         return new Promise((resolve, reject) => {
             if (typeof cmd !== "string") {

@@ -48,7 +48,12 @@ Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
     auto hold = std::make_shared<Hold>(reply);
     return Resolver([hold, id = std::move(id)](Reply answer) {
         nlohmann::json message = {{"id", id}, {"ok", answer.ok}};
-        if (answer.ok) {
+        if (answer.ok && answer.value.is_binary()) {
+            // Raw bytes go as Base64 and reach the page as a Uint8Array.
+            const auto& bytes = answer.value.get_binary();
+            GString_ptr text(g_base64_encode(bytes.data(), bytes.size()));
+            message["bytes"] = text.get();
+        } else if (answer.ok) {
             message["value"] = std::move(answer.value);
         } else {
             message["error"] = std::move(answer.error);

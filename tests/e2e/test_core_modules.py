@@ -149,6 +149,7 @@ def test_images_and_resources(queried):
     assert isinstance(ok(r["made"]), int)
     assert ok(r["madeSize"]) == {"width": 2, "height": 1}
     assert ok(r["madeRgba"]) == [255, 0, 0, 255, 0, 0, 255, 128]
+    assert r["madeRgba"]["bytes"] is True
     assert ok(r["closed"]) is None
     assert fails(r["sizeAfterClose"]) == f"no image is open under resource id {r['made']['value']}"
     assert fails(r["closedTwice"]) == f"no resource is open under id {r['made']['value']}"

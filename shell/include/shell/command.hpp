@@ -19,7 +19,7 @@ using Payload = std::variant<nlohmann::json, Bytes>;
 
 struct Reply {
     bool ok = true;
-    nlohmann::json value; // when ok
+    nlohmann::json value; // when ok; a binary value reaches the page as a Uint8Array
     std::string error;    // when not
 };
 

@@ -83,14 +83,13 @@ class ImageModule final : public Module {
         return image;
     }
 
-    // Bytes go back as an array of numbers: replies are JSON, and an array turns into a
-    // Uint8Array with no decoding step on the page.
+    // The pixels go back as raw bytes: the page gets a Uint8Array.
     CommandResult rgba(ModuleCall& call) {
         auto image = find(call);
         if (!image) {
             return Error{image.error()};
         }
-        return nlohmann::json(image.value()->image.rgba);
+        return nlohmann::json::binary(image.value()->image.rgba);
     }
 
     CommandResult size(ModuleCall& call) {

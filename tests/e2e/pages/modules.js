@@ -68,6 +68,14 @@ for (const [name, [command, args]] of Object.entries(calls)) {
     results[name] = await outcome(invoke(`plugin:${command}`, args));
 }
 
+// Raw bytes arrive as a Uint8Array; the report shows them as a list and says so.
+const bytesOf = async (call) => {
+    const result = await outcome(call);
+    return result.ok
+        ? { ok: true, value: Array.from(result.value), bytes: result.value instanceof Uint8Array }
+        : result;
+};
+
 // A picture made from raw pixels comes back as it went in, until it is closed.
 const pixels = [255, 0, 0, 255, 0, 0, 255, 128];
 const made = await outcome(invoke("plugin:image|new", { rgba: pixels, width: 2, height: 1 }));
@@ -75,7 +83,7 @@ results.made = made;
 if (made.ok) {
     const rid = made.value;
     results.madeSize = await outcome(invoke("plugin:image|size", { rid }));
-    results.madeRgba = await outcome(invoke("plugin:image|rgba", { rid }));
+    results.madeRgba = await bytesOf(invoke("plugin:image|rgba", { rid }));
     results.closed = await outcome(invoke("plugin:resources|close", { rid }));
     results.sizeAfterClose = await outcome(invoke("plugin:image|size", { rid }));
     results.closedTwice = await outcome(invoke("plugin:resources|close", { rid }));
@@ -83,7 +91,7 @@ if (made.ok) {
 if (results.fromFile.ok) {
     const rid = results.fromFile.value;
     results.fileSize = await outcome(invoke("plugin:image|size", { rid }));
-    results.fileRgba = await outcome(invoke("plugin:image|rgba", { rid }));
+    results.fileRgba = await bytesOf(invoke("plugin:image|rgba", { rid }));
 }
 
 // A picture the engine encodes, sent as raw bytes.
@@ -99,7 +107,7 @@ const decoded = await outcome(invoke("plugin:image|from_bytes", encoded));
 results.decoded = decoded;
 if (decoded.ok) {
     results.decodedSize = await outcome(invoke("plugin:image|size", { rid: decoded.value }));
-    results.decodedRgba = await outcome(invoke("plugin:image|rgba", { rid: decoded.value }));
+    results.decodedRgba = await bytesOf(invoke("plugin:image|rgba", { rid: decoded.value }));
 }
 
 await report(results);
