@@ -87,8 +87,20 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         return Error{"a window labelled `" + settings.label + "` already exists"};
     }
     auto content = make_content_manager();
-    auto window = std::make_shared<GtkWebviewWindow>(settings, context.get(), content.get(),
+    GtkWebviewWindow* parent = nullptr;
+    if (settings.parent) {
+        auto found = windows.find(*settings.parent);
+        if (found == windows.end()) {
+            return Error{"no window labelled `" + *settings.parent + "` to be the parent of `" +
+                         settings.label + "`"};
+        }
+        parent = found->second.get();
+    }
+    auto window = std::make_shared<GtkWebviewWindow>(settings, context_for(settings), content.get(),
                                                      description.default_window_icon);
+    if (parent) {
+        gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
+    }
     attach_command_bridge(*this, window);
     struct Closing {
         Impl* app;
@@ -125,6 +137,15 @@ void Application::Impl::forget_window(const std::string& label) {
         emit(RunEventKind::ExitRequested);
         gtk_main_quit();
     }
+}
+
+WebKitWebContext* Application::Impl::context_for(const WindowSettings& settings) {
+    const ContextOptions options = context_options(settings);
+    auto found = contexts.find(options);
+    if (found == contexts.end()) {
+        found = contexts.emplace(options, make_web_context(description, options)).first;
+    }
+    return found->second.get();
 }
 
 Module* Application::Impl::module_named(std::string_view name) const {

@@ -3,6 +3,7 @@
 
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
+#include "web_context.hpp"
 #include "webview_window.hpp"
 
 #include <map>
@@ -18,7 +19,8 @@ struct Application::Impl {
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
-    GRef<WebKitWebContext> context;
+    // Engine contexts by how they keep data: windows alike share one.
+    std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
@@ -29,6 +31,7 @@ struct Application::Impl {
 
   private:
     GRef<WebKitUserContentManager> make_content_manager() const;
+    WebKitWebContext* context_for(const WindowSettings& settings);
     void forget_window(const std::string& label);
 };
 

@@ -63,7 +63,6 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->command_handler = std::move(parts_->command_handler);
     impl->startup_hook = std::move(parts_->startup_hook);
     impl->modules = std::move(modules);
-    impl->context = make_web_context(impl->description);
     return Application(std::move(impl));
 }
 

@@ -65,15 +65,32 @@ std::string window_address(std::string_view page) {
     return std::string(builtin_origin) + path;
 }
 
-GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description) {
-    const UserFolders folders = user_folders(description.identity.identifier);
-    GRef<WebKitWebsiteDataManager> data = adopt(
-        webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
-                                        "base-cache-directory", folders.cache.c_str(), nullptr));
-    const std::string cookies = folders.data + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+ContextOptions context_options(const WindowSettings& settings) {
+    return {settings.incognito, settings.proxy_url};
+}
+
+GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description,
+                                        const ContextOptions& options) {
+    GRef<WebKitWebsiteDataManager> data;
+    if (options.ephemeral) {
+        data = adopt(webkit_website_data_manager_new_ephemeral());
+    } else {
+        const UserFolders folders = user_folders(description.identity.identifier);
+        data = adopt(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                                     "base-cache-directory", folders.cache.c_str(),
+                                                     nullptr));
+        const std::string cookies = folders.data + "/cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    if (options.proxy) {
+        WebKitNetworkProxySettings* proxy =
+            webkit_network_proxy_settings_new(options.proxy->c_str(), nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(
+            data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_network_proxy_settings_free(proxy);
+    }
 
     GRef<WebKitWebContext> context =
         adopt(webkit_web_context_new_with_website_data_manager(data.get()));

@@ -5,7 +5,10 @@
 #include "shell/description.hpp"
 #include "shell/gobject.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <webkit2/webkit2.h>
 
 namespace shell {
@@ -20,7 +23,19 @@ bool is_builtin_address(std::string_view uri);
 // anything with a scheme is taken as it stands.
 std::string window_address(std::string_view page);
 
+// How a window's pages keep their data and reach the network.
+struct ContextOptions {
+    bool ephemeral = false;           // nothing is stored on disk
+    std::optional<std::string> proxy; // every request goes through this proxy
+    bool operator<(const ContextOptions& other) const {
+        return std::tie(ephemeral, proxy) < std::tie(other.ephemeral, other.proxy);
+    }
+};
+
+ContextOptions context_options(const WindowSettings& settings);
+
 // `description` must outlive the context: the scheme handler serves from it.
-GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description);
+GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description,
+                                        const ContextOptions& options);
 
 } // namespace shell

@@ -83,6 +83,21 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     if (auto icon = pixbuf_from(default_icon)) {
         gtk_window_set_icon(window_, icon.get());
     }
+    if (!settings.maximizable || !settings.minimizable || !settings.closable) {
+        // The window manager's buttons and menu follow the functions a window allows, which
+        // can be set once it has a window on screen.
+        const auto functions = static_cast<GdkWMFunction>(
+            GDK_FUNC_MOVE | (settings.resizable ? GDK_FUNC_RESIZE : 0) |
+            (settings.minimizable ? GDK_FUNC_MINIMIZE : 0) |
+            (settings.maximizable && settings.resizable ? GDK_FUNC_MAXIMIZE : 0) |
+            (settings.closable ? GDK_FUNC_CLOSE : 0));
+        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                             gdk_window_set_functions(
+                                 gtk_widget_get_window(widget),
+                                 static_cast<GdkWMFunction>(GPOINTER_TO_UINT(data)));
+                         }),
+                         GUINT_TO_POINTER(functions));
+    }
     if (settings.visible_on_all_workspaces) {
         gtk_window_stick(window_);
     }

@@ -115,6 +115,9 @@ class HttpServer:
                 pass
 
             def _answer(self, method):
+                # As a proxy the server is asked for full addresses; its own are its paths.
+                if self.path.startswith(outer.origin + "/"):
+                    self.path = self.path[len(outer.origin):]
                 outer.requests.append((method, self.path, dict(self.headers)))
                 if method == "POST" and self.path.split("?")[0] == "/report":
                     length = int(self.headers.get("Content-Length", 0))

@@ -3,6 +3,10 @@
 //   shell_test_app no-main-window
 //   shell_test_app pages PAGE [START_URL]   the main window opens the built-in PAGE; with
 //                                          START_URL the navigation hook sends it there
+//   shell_test_app options PAGE OPTION...   the same with window settings changed:
+//                                          incognito, proxy=URL, fixed (neither maximizable
+//                                          nor minimizable), child (a second window whose
+//                                          parent is main)
 #include "builtin_frontend.hpp"
 #include "description/access_rules.hpp"
 #include "greet.hpp"
@@ -47,8 +51,29 @@ int main(int argc, char** argv) {
     } else if (scenario == "pages" && argc > 2) {
         description = describe("main", argv[2]);
         start_url = argc > 3 ? argv[3] : "";
+    } else if (scenario == "options" && argc > 2) {
+        description = describe("main", argv[2]);
+        shell::WindowSettings& main_window = description.windows.front();
+        for (int i = 3; i < argc; ++i) {
+            const std::string option = argv[i];
+            if (option == "incognito") {
+                main_window.incognito = true;
+            } else if (option.starts_with("proxy=")) {
+                main_window.proxy_url = option.substr(6);
+            } else if (option == "fixed") {
+                main_window.maximizable = false;
+                main_window.minimizable = false;
+            } else if (option == "child") {
+                shell::WindowSettings child = main_window;
+                child.label = "child";
+                child.title = "Shell Test Child";
+                child.parent = "main";
+                description.windows.push_back(child);
+            }
+        }
     } else {
-        std::fprintf(stderr, "usage: shell_test_app no-main-window | pages PAGE [START_URL]\n");
+        std::fprintf(stderr, "usage: shell_test_app no-main-window | pages PAGE [START_URL] | "
+                             "options PAGE OPTION...\n");
         return 2;
     }
     auto builder = shell::ApplicationBuilder::with_defaults();
