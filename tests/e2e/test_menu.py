@@ -89,3 +89,22 @@ def test_a_menu_leaves_the_windows_with_its_document(launch, server):
     assert made["phase"] == "made" and made["top"] > 0
     after = server.report()
     assert after == {"phase": "after", "top": 0}
+
+
+def test_the_default_menu_edits_the_page_and_a_popup_menu_answers(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"menu.html?default=1&report={server.origin}/report"])
+    r = server.report()
+    assert r["ids"] == {"bar": ["edit", "window"],
+                        "edit": ["undo", "redo", "", "cut", "copy", "paste", "", "select_all"]}
+    bar = r["top"]
+    assert bar > 0
+    window = app.window()
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=app.env, check=True,
+                   timeout=20)
+    heard = server.report()
+    assert heard == {"event": "select_all", "selection": [0, 11], "popped": {"ok": True,
+                                                                              "value": None}}
+    # The page asked for its menu at (100, 100) of the web view.
+    time.sleep(0.5)
+    click(app, window, 120, bar + 100 + 14)
+    assert server.report() == {"event": "popped", "selection": [0, 11], "popped": None}

@@ -3,8 +3,6 @@
 #include "modules/accelerator.hpp"
 #include "shell/arguments.hpp"
 
-#include <limits>
-
 namespace shell {
 
 namespace {
@@ -29,7 +27,7 @@ Result<bool> flag_field(const nlohmann::json& value, std::string_view field) {
 
 Result<void> allowed(const MenuEntry& entry, bool yes, std::string_view field) {
     if (!yes) {
-        return field_error(field, "does not apply to a " + std::string(menu_kind_name(entry.kind)));
+        return field_error(field, "does not apply to " + menu_kind_with_article(entry.kind));
     }
     return {};
 }
@@ -176,7 +174,7 @@ Result<std::shared_ptr<MenuEntry>> build_menu_entry(const nlohmann::json& descri
     const auto items = description.find("items");
     if (items != description.end() && !items->is_null()) {
         if (!holds_items(entry->kind)) {
-            return field_error("items", "does not apply to a " + kind_text.value());
+            return field_error("items", "does not apply to " + menu_kind_with_article(entry->kind));
         }
         auto children = build_menu_entries(*items, lookups, made);
         if (!children) {

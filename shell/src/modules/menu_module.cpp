@@ -17,11 +17,6 @@ nlohmann::json summary(const MenuEntry& entry) {
             {"text", entry.text}};
 }
 
-std::string a_kind(MenuKind kind) {
-    const std::string_view name = menu_kind_name(kind);
-    return (name == "item" ? "an " : "a ") + std::string(name);
-}
-
 class MenuModule final : public Module {
   public:
     explicit MenuModule(std::shared_ptr<CoreServices> services)
@@ -87,7 +82,7 @@ class MenuModule final : public Module {
         auto entry = target(args);
         if (entry && !holds_items(entry.value()->kind)) {
             return Error{"resource id " + std::to_string(entry.value()->rid) + " is " +
-                         a_kind(entry.value()->kind) + ", not a menu or submenu"};
+                         menu_kind_with_article(entry.value()->kind) + ", not a menu or submenu"};
         }
         return entry;
     }
@@ -228,7 +223,8 @@ class MenuModule final : public Module {
                                               std::string_view what) {
         auto entry = target(args);
         if (entry && !applies(entry.value()->kind)) {
-            return Error{a_kind(entry.value()->kind) + " has no " + std::string(what)};
+            return Error{menu_kind_with_article(entry.value()->kind) + " has no " +
+                         std::string(what)};
         }
         return entry;
     }

@@ -206,12 +206,13 @@ void MenuState::activated(const std::string& label, const std::shared_ptr<MenuEn
         payload["checked"] = entry->checked;
         changed();
     }
-    services_->events.emit(*app_, menu_event, payload, label);
+    // The role goes first: the page then hears of an edit already made.
     if (entry->role != MenuRole::None) {
         if (WebviewWindow* window = app_->webview_window(label)) {
             perform(entry->role, *window);
         }
     }
+    services_->events.emit(*app_, menu_event, payload, label);
 }
 
 } // namespace shell

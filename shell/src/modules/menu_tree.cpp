@@ -24,14 +24,10 @@ bool contains(const MenuEntry& outer, const MenuEntry& inner) {
                                [&](const auto& item) { return contains(*item, inner); });
 }
 
-std::string a_kind(MenuKind kind) {
-    const std::string_view name = menu_kind_name(kind);
-    return (name == "item" ? "an " : "a ") + std::string(name);
-}
-
 Result<void> check_container(const MenuEntry& menu) {
     if (!holds_items(menu.kind)) {
-        return Error{a_kind(menu.kind) + " holds no entries; only menus and submenus do"};
+        return Error{menu_kind_with_article(menu.kind) +
+                     " holds no entries; only menus and submenus do"};
     }
     return {};
 }
@@ -54,6 +50,11 @@ std::string_view menu_kind_name(MenuKind kind) {
         }
     }
     return "item";
+}
+
+std::string menu_kind_with_article(MenuKind kind) {
+    const std::string_view name = menu_kind_name(kind);
+    return (kind == MenuKind::Item ? "an " : "a ") + std::string(name);
 }
 
 bool holds_items(MenuKind kind) {

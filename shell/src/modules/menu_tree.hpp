@@ -19,6 +19,8 @@ enum class MenuKind { Menu, Submenu, Item, Check, Separator };
 
 std::optional<MenuKind> menu_kind_named(std::string_view name);
 std::string_view menu_kind_name(MenuKind kind);
+// "an item", "a submenu": for error texts.
+std::string menu_kind_with_article(MenuKind kind);
 
 // What an entry of the built-in default menu does besides telling the page.
 enum class MenuRole { None, Undo, Redo, Cut, Copy, Paste, SelectAll, Minimize, Maximize, Close };

@@ -1,6 +1,8 @@
 // Builds a menu bar through the menu module, reports the round trips and error texts, then
 // reports every "shell://menu" event the window's menu sends. With ?leave=1 it shows a menu
 // for every window and loads a new document, which reports whether the bar went with it.
+// With ?default=1 it shows the default menu over a text field, and pops up a menu of its own
+// once the field's text was selected through it.
 import { outcome, report } from "./main.js";
 
 const invoke = window.__SHELL__.core.invoke;
@@ -33,6 +35,30 @@ if (params.get("leave") === "1") {
     location.replace(`${location.pathname}?${params}`);
 } else if (params.get("leave") === "2") {
     await report({ phase: "after", top: await viewTop((y) => y === 0) });
+} else if (params.get("default") === "1") {
+    const field = document.createElement("input");
+    field.value = "hello world";
+    document.body.append(field);
+    field.focus();
+    field.setSelectionRange(0, 0);
+    const popup = await menu("new", {
+        kind: "submenu", items: [{ kind: "item", id: "popped", text: "Popped" }],
+    });
+    await bus.listen("shell://menu", async (event) => {
+        const selection = [field.selectionStart, field.selectionEnd];
+        const popped = event.payload.id === "select_all"
+            ? await settled("popup", { rid: popup, position: { x: 100, y: 100 } })
+            : null;
+        await report({ event: event.payload.id, selection, popped });
+    });
+    const bar = await menu("create_default");
+    const edit = await menu("get", { rid: bar, id: "edit" });
+    const ids = {
+        bar: (await menu("items", { rid: bar })).map((item) => item.id),
+        edit: (await menu("items", { rid: edit.rid })).map((item) => item.id),
+    };
+    await menu("set_as_window_menu", { rid: bar });
+    await report({ ids, top: await viewTop((y) => y > 0) });
 } else {
     let wrap = 0;
     await bus.listen("shell://menu", async (event) => {
