@@ -107,4 +107,9 @@ def test_the_default_menu_edits_the_page_and_a_popup_menu_answers(launch, server
     # The page asked for its menu at (100, 100) of the web view.
     time.sleep(0.5)
     click(app, window, 120, bar + 100 + 14)
+    assert server.report() == {"event": "popped", "selection": [0, 11],
+                               "popped": {"ok": True, "value": None}}
+    # The second time it opens under the pointer, which the click left there.
+    time.sleep(0.5)
+    click(app, window, 120 + 20, bar + 100 + 14 + 14)
     assert server.report() == {"event": "popped", "selection": [0, 11], "popped": None}

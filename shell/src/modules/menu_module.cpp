@@ -120,15 +120,17 @@ class MenuModule final : public Module {
         return nlohmann::json(menu->rid);
     }
 
-    // append, prepend and insert: `at` picks the position from the menu's length.
-    CommandResult put(ModuleCall& call, std::optional<std::size_t> fixed_at) {
+    enum class Place { Start, End, Given };
+
+    // append, prepend and insert (at the given "position").
+    CommandResult put(ModuleCall& call, Place place) {
         const Arguments args(call.command, call.payload);
         auto menu = menu_of(args);
         if (!menu) {
             return Error{menu.error()};
         }
-        std::size_t at = fixed_at.value_or(menu.value()->items.size());
-        if (call.command == "insert") {
+        std::size_t at = place == Place::Start ? 0 : menu.value()->items.size();
+        if (place == Place::Given) {
             auto position = args.whole_number("position");
             if (!position) {
                 return Error{position.error()};
@@ -252,42 +254,42 @@ class MenuModule final : public Module {
         return nlohmann::json(nullptr);
     }
 
-    static bool any_kind(MenuKind) { return true; }
-    static bool checkable(MenuKind kind) { return kind == MenuKind::Check; }
+    // enabled (any entry) and checked (check items only).
+    struct Flag {
+        std::string_view key;
+        bool (*applies)(MenuKind);
+        bool MenuEntry::*member;
+        std::string_view missing; // "an item has no ..."
+    };
+    static constexpr Flag enabled_flag{"enabled", [](MenuKind) { return true; },
+                                       &MenuEntry::enabled, "enabled state"};
+    static constexpr Flag checked_flag{"checked",
+                                       [](MenuKind kind) { return kind == MenuKind::Check; },
+                                       &MenuEntry::checked, "checked state; only check items do"};
 
-    CommandResult is_enabled(ModuleCall& call) {
-        auto entry = target(Arguments(call.command, call.payload));
+    CommandResult flag(ModuleCall& call, const Flag& flag) {
+        auto entry = having(Arguments(call.command, call.payload), flag.applies, flag.missing);
         if (!entry) {
             return Error{entry.error()};
         }
-        return nlohmann::json(entry.value()->enabled);
+        return nlohmann::json((*entry.value()).*flag.member);
     }
 
-    CommandResult is_checked(ModuleCall& call) {
-        auto entry = having(Arguments(call.command, call.payload), checkable,
-                            "checked state; only check items do");
-        if (!entry) {
-            return Error{entry.error()};
-        }
-        return nlohmann::json(entry.value()->checked);
-    }
-
-    CommandResult set_flag(ModuleCall& call, std::string_view key, bool (*applies)(MenuKind),
-                           bool MenuEntry::*flag) {
+    CommandResult set_flag(ModuleCall& call, const Flag& flag) {
         const Arguments args(call.command, call.payload);
-        auto entry = having(args, applies, "checked state; only check items do");
+        auto entry = having(args, flag.applies, flag.missing);
         if (!entry) {
             return Error{entry.error()};
         }
-        auto value = args.value(key);
+        auto value = args.value(flag.key);
         if (!value) {
             return Error{value.error()};
         }
         if (!value.value().is_boolean()) {
-            return args.invalid(key, "invalid type: " + describe_value(value.value()) +
-                                         ", expected a boolean");
+            return args.invalid(flag.key, "invalid type: " + describe_value(value.value()) +
+                                              ", expected a boolean");
         }
-        (*entry.value()).*flag = value.value().get<bool>();
+        (*entry.value()).*flag.member = value.value().get<bool>();
         state_->changed();
         return nlohmann::json(nullptr);
     }
@@ -388,25 +390,19 @@ class MenuModule final : public Module {
     const CommandTable commands_ = {
         {"new", [this](ModuleCall& call) { return create(call); }},
         {"create_default", [this](ModuleCall& call) { return create_default(call); }},
-        {"append", [this](ModuleCall& call) { return put(call, std::nullopt); }},
-        {"prepend", [this](ModuleCall& call) { return put(call, 0); }},
-        {"insert", [this](ModuleCall& call) { return put(call, std::nullopt); }},
+        {"append", [this](ModuleCall& call) { return put(call, Place::End); }},
+        {"prepend", [this](ModuleCall& call) { return put(call, Place::Start); }},
+        {"insert", [this](ModuleCall& call) { return put(call, Place::Given); }},
         {"remove", [this](ModuleCall& call) { return remove(call); }},
         {"remove_at", [this](ModuleCall& call) { return remove_at(call); }},
         {"items", [this](ModuleCall& call) { return items(call); }},
         {"get", [this](ModuleCall& call) { return get(call); }},
         {"text", [this](ModuleCall& call) { return text(call); }},
         {"set_text", [this](ModuleCall& call) { return set_text(call); }},
-        {"is_enabled", [this](ModuleCall& call) { return is_enabled(call); }},
-        {"set_enabled",
-         [this](ModuleCall& call) {
-             return set_flag(call, "enabled", any_kind, &MenuEntry::enabled);
-         }},
-        {"is_checked", [this](ModuleCall& call) { return is_checked(call); }},
-        {"set_checked",
-         [this](ModuleCall& call) {
-             return set_flag(call, "checked", checkable, &MenuEntry::checked);
-         }},
+        {"is_enabled", [this](ModuleCall& call) { return flag(call, enabled_flag); }},
+        {"set_enabled", [this](ModuleCall& call) { return set_flag(call, enabled_flag); }},
+        {"is_checked", [this](ModuleCall& call) { return flag(call, checked_flag); }},
+        {"set_checked", [this](ModuleCall& call) { return set_flag(call, checked_flag); }},
         {"set_accelerator", [this](ModuleCall& call) { return set_accelerator(call); }},
         {"set_icon", [this](ModuleCall& call) { return set_icon(call); }},
         {"set_as_window_menu", [this](ModuleCall& call) { return set_as_window_menu(call); }},

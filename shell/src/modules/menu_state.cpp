@@ -169,19 +169,31 @@ Result<void> MenuState::popup(WebviewWindow& window, const MenuEntry& menu,
             state->later(&MenuState::sweep_popups);
         }
     });
+    // A page's call comes with no input event, which the toolkit needs to place the menu and
+    // to take the pointer for it: one is made here, at the pointer or the page's position.
+    GtkWidget* top = GTK_WIDGET(window.gtk_window());
+    GdkWindow* surface = gtk_widget_get_window(top);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(top)));
+    int x = 0;
+    int y = 0;
     if (position) {
         const int scale = gtk_widget_get_scale_factor(view);
-        GtkWidget* top = GTK_WIDGET(window.gtk_window());
-        int x = 0;
-        int y = 0;
         gtk_widget_translate_coordinates(view, top, static_cast<int>(position->first / scale),
                                          static_cast<int>(position->second / scale), &x, &y);
-        const GdkRectangle at{x, y, 1, 1};
-        gtk_menu_popup_at_rect(popup, gtk_widget_get_window(top), &at, GDK_GRAVITY_NORTH_WEST,
-                               GDK_GRAVITY_NORTH_WEST, nullptr);
     } else {
-        gtk_menu_popup_at_pointer(popup, nullptr);
+        gdk_window_get_device_position(surface, pointer, &x, &y, nullptr);
     }
+    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(
+        gdk_event_new(GDK_BUTTON_PRESS), &gdk_event_free);
+    trigger->button.window = GDK_WINDOW(g_object_ref(surface)); // the event's own reference
+    trigger->button.time = gtk_get_current_event_time();
+    trigger->button.x = x;
+    trigger->button.y = y;
+    gdk_event_set_device(trigger.get(), pointer);
+    const GdkRectangle at{x, y, 1, 1};
+    gtk_menu_popup_at_rect(popup, surface, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           trigger.get());
     popups_.push_back(std::move(shown));
     return {};
 }

@@ -52,13 +52,14 @@ void WindowMenuBar::clear() {
         shortcuts_.reset();
         return;
     }
-    if (shortcuts_) {
-        gtk_window_remove_accel_group(window_.get(), shortcuts_.get());
-        shortcuts_.reset();
-    }
+    // The bar first: its items let go of their shortcuts as they go, which needs the group.
     if (bar_) {
         gtk_widget_destroy(bar_.get());
         bar_.reset();
+    }
+    if (shortcuts_) {
+        gtk_window_remove_accel_group(window_.get(), shortcuts_.get());
+        shortcuts_.reset();
     }
 }
 

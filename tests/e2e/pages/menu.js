@@ -44,11 +44,13 @@ if (params.get("leave") === "1") {
     const popup = await menu("new", {
         kind: "submenu", items: [{ kind: "item", id: "popped", text: "Popped" }],
     });
+    // First at a place in the page, then once more where the pointer is.
+    let popups = 0;
     await bus.listen("shell://menu", async (event) => {
         const selection = [field.selectionStart, field.selectionEnd];
-        const popped = event.payload.id === "select_all"
-            ? await settled("popup", { rid: popup, position: { x: 100, y: 100 } })
-            : null;
+        const again = event.payload.id === "select_all" || (event.payload.id === "popped" && popups < 2);
+        const at = popups++ === 0 ? { position: { x: 100, y: 100 } } : {};
+        const popped = again ? await settled("popup", { rid: popup, ...at }) : null;
         await report({ event: event.payload.id, selection, popped });
     });
     const bar = await menu("create_default");
