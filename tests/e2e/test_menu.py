@@ -83,6 +83,12 @@ def test_a_window_menu_answers_clicks_and_shortcuts(launch, server):
     assert ok(heard["wrapChecked"]) is False
 
 
+def test_a_menu_for_the_application_tops_every_window(launch, server):
+    launch(SHELL_TEST_APP, ["options", f"menu.html?app=1&report={server.origin}/report", "child"])
+    r = server.report()
+    assert r["main"] > 0 and r["child"] == r["main"]
+
+
 def test_a_menu_leaves_the_windows_with_its_document(launch, server):
     launch(SHELL_TEST_APP, ["pages", f"menu.html?leave=1&report={server.origin}/report"])
     made = server.report()

@@ -2,7 +2,8 @@
 // reports every "shell://menu" event the window's menu sends. With ?leave=1 it shows a menu
 // for every window and loads a new document, which reports whether the bar went with it.
 // With ?default=1 it shows the default menu over a text field, and pops up a menu of its own
-// once the field's text was selected through it.
+// once the field's text was selected through it. With ?app=1 (in a program with a second
+// window) it shows a menu for every window and reports where both web views then start.
 import { outcome, report } from "./main.js";
 
 const invoke = window.__SHELL__.core.invoke;
@@ -23,7 +24,27 @@ async function viewTop(wanted, timeout = 5000) {
     return top;
 }
 
-if (params.get("leave") === "1") {
+if (params.get("app") === "1") {
+    // Both windows show this page; only main may use the menu module.
+    const probe = await outcome(menu("items", { rid: 0 }));
+    if (String(probe.error).startsWith("no menu entry")) {
+        const bar = await menu("new", {
+            kind: "menu",
+            items: [{ kind: "submenu", text: "All", items: [{ kind: "item", text: "A" }] }],
+        });
+        await menu("set_as_app_menu", { rid: bar });
+        const main = await viewTop((y) => y > 0);
+        const childTop = async () =>
+            (await invoke("plugin:webview|webview_position", { label: "child" })).y;
+        const end = Date.now() + 5000;
+        let child = await childTop();
+        while (child === 0 && Date.now() < end) {
+            await new Promise((resolve) => setTimeout(resolve, 50));
+            child = await childTop();
+        }
+        await report({ main, child });
+    }
+} else if (params.get("leave") === "1") {
     const bar = await menu("new", {
         kind: "menu",
         items: [{ kind: "submenu", text: "Only", items: [{ kind: "item", text: "One" }] }],
