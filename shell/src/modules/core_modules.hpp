@@ -29,5 +29,7 @@ std::unique_ptr<Module> make_webview_module();
 std::unique_ptr<Module> make_event_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_resources_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_image_module(std::shared_ptr<CoreServices> services);
+// Menu bars and popup menus pages build from entries they keep in the resource table.
+std::unique_ptr<Module> make_menu_module(std::shared_ptr<CoreServices> services);
 
 } // namespace shell

@@ -1,16 +1,11 @@
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
-#include "modules/rgba_image.hpp"
+#include "modules/image_resource.hpp"
 #include "shell/arguments.hpp"
 
 namespace shell {
 
 namespace {
-
-struct ImageResource final : Resource {
-    explicit ImageResource(RgbaImage picture) : image(std::move(picture)) {}
-    RgbaImage image;
-};
 
 class ImageModule final : public Module {
   public:
