@@ -191,6 +191,18 @@ class HttpServer:
             raise AssertionError("the page sent no report") from None
 
 
+def ok(record):
+    """The value of a call a page reported as settled by `outcome` (pages/main.js)."""
+    assert record["ok"], record
+    return record["value"]
+
+
+def fails(record):
+    """The error text of such a call; failures are always plain text."""
+    assert not record["ok"] and record["type"] == "string", record
+    return record["error"]
+
+
 def x(*argv, env):
     return subprocess.run(list(argv), env=env, capture_output=True, text=True, timeout=20)
 

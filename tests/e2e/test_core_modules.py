@@ -12,7 +12,7 @@ import pytest
 from Xlib import X, display, protocol
 
 from conftest import SHELL_TEST_APP
-from harness import x
+from harness import fails, ok, x
 
 
 def write_png(path, width, height, rgba):
@@ -31,16 +31,6 @@ def open_page(launch, server, page, query="", env=None):
     app = launch(SHELL_TEST_APP, ["pages", f"{page}?report={server.origin}/report{query}"],
                  env=env)
     return app, server.report()
-
-
-def ok(record):
-    assert record["ok"], record
-    return record["value"]
-
-
-def fails(record):
-    assert not record["ok"] and record["type"] == "string", record
-    return record["error"]
 
 
 @pytest.fixture

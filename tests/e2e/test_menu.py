@@ -6,17 +6,7 @@ import subprocess
 import time
 
 from conftest import SHELL_TEST_APP
-from harness import x
-
-
-def ok(record):
-    assert record["ok"], record
-    return record["value"]
-
-
-def fails(record):
-    assert not record["ok"] and record["type"] == "string", record
-    return record["error"]
+from harness import fails, ok, x
 
 
 def click(app, window, left, top):
