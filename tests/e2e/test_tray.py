@@ -111,6 +111,19 @@ def test_a_tray_icon_registers_shows_its_look_and_reports_clicks(launch, server,
     assert ok(heard["hidden"]) is None
     assert main.Get(ITEM, "Status", dbus_interface=dbus.PROPERTIES_IFACE) == "Passive"
 
+    main.SecondaryActivate(1, 2, dbus_interface=ITEM)
+    heard = server.report()
+    assert heard["event"] == {"id": "main-tray", "rid": r["rid"], "kind": "middle-click", "x": 1,
+                              "y": 2}
+    assert [ok(done) for done in heard["changed"]] == [None, None, None]
+    props = main.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
+    assert props["Title"] == "Renamed" and len(props["IconPixmap"]) == 0
+    assert tuple(props["ToolTip"])[1:] == ([], "Renamed", "")
+
+    main.ContextMenu(5, 6, dbus_interface=ITEM)
+    assert server.report()["event"] == {"id": "main-tray", "rid": r["rid"],
+                                        "kind": "context-menu", "x": 5, "y": 6}
+
     main.Scroll(-3, "vertical", dbus_interface=ITEM)
     heard = server.report()
     assert heard["event"] == {"id": "main-tray", "rid": r["rid"], "kind": "scroll", "delta": -3,

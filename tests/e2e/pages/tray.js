@@ -1,5 +1,6 @@
 // Makes a tray icon through the tray module and reports the round trips and error texts,
-// then answers what the desktop sends: a click hides the icon, a scroll removes it. With
+// then answers what the desktop sends: a click hides the icon, a middle click renames it
+// and takes its tooltip and picture, a scroll removes it. With
 // ?leave=1 it makes an icon and loads a new document, which reports the icon gone.
 import { outcome, report } from "./main.js";
 
@@ -42,6 +43,12 @@ if (params.get("leave") === "1") {
         if (event.payload.kind === "click") {
             heard.registered = await registered(event.payload.id);
             heard.hidden = await settled("set_visible", { rid, visible: false });
+        } else if (event.payload.kind === "middle-click") {
+            heard.changed = [
+                await settled("set_title", { rid, title: "Renamed" }),
+                await settled("set_tooltip", { rid, tooltip: null }),
+                await settled("set_icon", { rid, icon: null }),
+            ];
         } else if (event.payload.kind === "scroll") {
             heard.removed = await settled("remove_by_id", { id: "main-tray" });
             heard.after = await settled("get_by_id", { id: "main-tray" });
