@@ -130,6 +130,11 @@ class TrayModule final : public Module {
         if (!menu.value().is_null()) {
             return args.invalid("menu", "menus on tray icons are not supported");
         }
+        if (!left_click.value().is_null() && !left_click.value().is_boolean()) {
+            return args.invalid("showMenuOnLeftClick",
+                                "invalid type: " + describe_value(left_click.value()) +
+                                    ", expected a boolean");
+        }
         if (left_click.value() == true) {
             return args.invalid("showMenuOnLeftClick", "menus on tray icons are not supported");
         }
