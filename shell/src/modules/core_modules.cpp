@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Module>> core_modules() {
     modules.push_back(make_resources_module(services));
     modules.push_back(make_image_module(services));
     modules.push_back(make_menu_module(services));
+    modules.push_back(make_tray_module(services));
     return modules;
 }
 

@@ -31,5 +31,7 @@ std::unique_ptr<Module> make_resources_module(std::shared_ptr<CoreServices> serv
 std::unique_ptr<Module> make_image_module(std::shared_ptr<CoreServices> services);
 // Menu bars and popup menus pages build from entries they keep in the resource table.
 std::unique_ptr<Module> make_menu_module(std::shared_ptr<CoreServices> services);
+// Status icons on the session bus, whose clicks come back as events.
+std::unique_ptr<Module> make_tray_module(std::shared_ptr<CoreServices> services);
 
 } // namespace shell

@@ -1,0 +1,75 @@
+#pragma once
+// One status icon on the session bus: a StatusNotifierItem under a well-known name of its
+// own, registered with the desktop's watcher whenever one is (or later comes) on the bus.
+// Without a watcher nothing shows it; `registered()` tells whether one took it, and the
+// item reports each change of that too.
+
+#include "modules/rgba_image.hpp"
+#include "shell/gobject.hpp"
+#include "shell/result.hpp"
+
+#include <functional>
+#include <gio/gio.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace shell {
+
+struct TrayLook {
+    std::string title;
+    std::string tooltip;
+    std::shared_ptr<const RgbaImage> icon; // none: no pixmap
+    bool visible = true;
+};
+
+class TrayItem {
+  public:
+    // Called for what the desktop reports: kind ("click", "middle-click", "context-menu",
+    // "scroll", and "registered" / "unregistered" as a watcher takes or drops the item)
+    // and its details.
+    using Activation = std::function<void(const std::string& kind, nlohmann::json details)>;
+
+    // Exports the item and starts watching for a watcher.
+    static Result<std::unique_ptr<TrayItem>> start(std::string id, TrayLook look,
+                                                   Activation on_activation);
+    ~TrayItem();
+    TrayItem(const TrayItem&) = delete;
+    TrayItem& operator=(const TrayItem&) = delete;
+
+    const std::string& id() const { return id_; }
+    const std::string& bus_name() const { return bus_name_; }
+    const TrayLook& look() const { return look_; }
+    bool registered() const { return registered_; }
+
+    void set_title(std::string title);
+    void set_tooltip(std::string tooltip);
+    void set_icon(std::shared_ptr<const RgbaImage> icon);
+    void set_visible(bool visible);
+
+  private:
+    TrayItem(std::string id, TrayLook look, Activation on_activation);
+
+    GVariant* property(const gchar* name) const; // floating; null for an unknown name
+    void method(const gchar* name, GVariant* parameters, GDBusMethodInvocation* invocation);
+    void signal(const char* name, GVariant* parameters = nullptr) const;
+    void register_with_watcher();
+    void set_registered(bool registered);
+
+    static const GDBusInterfaceVTable vtable;
+
+    std::string id_;
+    TrayLook look_;
+    Activation on_activation_;
+    GRef<GDBusConnection> bus_;
+    std::string bus_name_;
+    guint object_ = 0;
+    guint owner_ = 0;
+    guint watch_ = 0;
+    bool name_owned_ = false;
+    bool watcher_present_ = false;
+    bool registered_ = false;
+    GRef<GCancellable> pending_; // the registration in flight, cancelled when the item goes
+};
+
+} // namespace shell
