@@ -1,8 +1,10 @@
 """Fixtures that run the real program as a user would meet it: in its own X server, with a
 private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from outside."""
 
+import json
 import os
 import pathlib
+import subprocess
 
 import pytest
 
@@ -58,3 +60,25 @@ def launch(user_env, tmp_path):
     yield start
     for app in started:
         app.stop()
+
+
+@pytest.fixture
+def fake_service(user_env, tmp_path):
+    """Starts a stand-in desktop service (a script beside the tests) on the test's session
+    bus; answers a reader of the calls it logged."""
+    started = []
+
+    def start(script, *args):
+        log = tmp_path / f"{script}-{len(started)}.jsonl"
+        service = subprocess.Popen(
+            ["/usr/bin/python3", str(pathlib.Path(__file__).parent / script), str(log), *args],
+            env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": user_env["DBUS_SESSION_BUS_ADDRESS"]},
+            stdout=subprocess.PIPE, text=True)
+        assert service.stdout.readline().strip() == "ready"
+        started.append(service)
+        return lambda: [json.loads(l) for l in log.read_text().splitlines()] if log.exists() else []
+
+    yield start
+    for service in started:
+        service.terminate()
+        service.wait(timeout=10)

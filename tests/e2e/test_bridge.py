@@ -5,7 +5,6 @@ import time
 import urllib.parse
 
 from conftest import SHELL_TEST_APP
-from harness import wait_until
 
 OUTCOME = """
 async function outcome(promise) {

@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from conftest import SHELL_TEST_APP
-from harness import fails, ok, x
+from harness import fails, ok
 
 
 def click(app, window, left, top):

@@ -2,36 +2,15 @@
 services on the private session bus and fake launchers."""
 
 import json
-import os
-import subprocess
 import urllib.parse
 
 import pytest
 
 from conftest import SHELL_TEST_APP
-from harness import wait_until
-
-HERE = os.path.dirname(__file__)
-
 
 @pytest.fixture
-def desktop_services(user_env, tmp_path):
-    started = []
-
-    def start(which):
-        log = tmp_path / f"{which}.jsonl"
-        service = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "fake_desktop_services.py"), str(log), which],
-            env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": user_env["DBUS_SESSION_BUS_ADDRESS"]},
-            stdout=subprocess.PIPE, text=True)
-        assert service.stdout.readline().strip() == "ready"
-        started.append(service)
-        return lambda: [json.loads(l) for l in log.read_text().splitlines()] if log.exists() else []
-
-    yield start
-    for service in started:
-        service.terminate()
-        service.wait(timeout=10)
+def desktop_services(fake_service):
+    return lambda which: fake_service("fake_desktop_services.py", which)
 
 
 def run_steps(launch, server, steps, env=None):

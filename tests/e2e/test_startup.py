@@ -2,7 +2,7 @@
 
 import pytest
 
-from conftest import ASSISTANT, SHELL_TEST_APP
+from conftest import SHELL_TEST_APP
 from harness import close_window
 
 

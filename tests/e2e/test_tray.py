@@ -3,9 +3,6 @@ desktop's status icon watcher and host see them: registration (also with a watch
 later), the item's properties, and clicks and scrolls that reach the page as "shell://tray"
 events."""
 
-import json
-import os
-import subprocess
 
 import dbus
 import pytest
@@ -13,29 +10,13 @@ import pytest
 from conftest import SHELL_TEST_APP
 from harness import fails, ok, wait_until
 
-HERE = os.path.dirname(__file__)
 ITEM = "org.kde.StatusNotifierItem"
 
 
 @pytest.fixture
-def watcher(user_env, tmp_path):
+def watcher(fake_service):
     """Starts a fake watcher when called; returns a reader of the registrations it took."""
-    started = []
-
-    def start():
-        log = tmp_path / "watcher.jsonl"
-        service = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "fake_status_watcher.py"), str(log)],
-            env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": user_env["DBUS_SESSION_BUS_ADDRESS"]},
-            stdout=subprocess.PIPE, text=True)
-        assert service.stdout.readline().strip() == "ready"
-        started.append(service)
-        return lambda: [json.loads(l) for l in log.read_text().splitlines()] if log.exists() else []
-
-    yield start
-    for service in started:
-        service.terminate()
-        service.wait(timeout=10)
+    return lambda: fake_service("fake_status_watcher.py")
 
 
 @pytest.fixture
