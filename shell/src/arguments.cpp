@@ -187,6 +187,17 @@ Result<nlohmann::json> Arguments::value(std::string_view key) const {
     return found.value() ? *found.value() : nlohmann::json(nullptr);
 }
 
+Result<bool> Arguments::boolean(std::string_view key) const {
+    auto found = value(key);
+    if (!found) {
+        return Error{found.error()};
+    }
+    if (!found.value().is_boolean()) {
+        return invalid(key, type_error(found.value(), "a boolean"));
+    }
+    return found.value().get<bool>();
+}
+
 Result<Bytes> Arguments::byte_list(std::string_view key) const {
     auto found = required(key);
     if (!found) {

@@ -33,6 +33,8 @@ class Arguments {
     Result<std::uint64_t> whole_number(std::string_view key) const;
     // Any value; null when absent.
     Result<nlohmann::json> value(std::string_view key) const;
+    // true or false; anything else, absence (as null) included, is a type error.
+    Result<bool> boolean(std::string_view key) const;
     // An array of byte values (0 to 255).
     Result<Bytes> byte_list(std::string_view key) const;
 

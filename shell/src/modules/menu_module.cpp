@@ -281,15 +281,11 @@ class MenuModule final : public Module {
         if (!entry) {
             return Error{entry.error()};
         }
-        auto value = args.value(flag.key);
+        auto value = args.boolean(flag.key);
         if (!value) {
             return Error{value.error()};
         }
-        if (!value.value().is_boolean()) {
-            return args.invalid(flag.key, "invalid type: " + describe_value(value.value()) +
-                                              ", expected a boolean");
-        }
-        (*entry.value()).*flag.member = value.value().get<bool>();
+        (*entry.value()).*flag.member = value.value();
         state_->changed();
         return nlohmann::json(nullptr);
     }

@@ -99,18 +99,6 @@ class TrayModule final : public Module {
         return std::shared_ptr<const RgbaImage>(found, &found->image);
     }
 
-    Result<bool> flag(const Arguments& args, std::string_view key) {
-        auto value = args.value(key);
-        if (!value) {
-            return Error{value.error()};
-        }
-        if (!value.value().is_boolean()) {
-            return args.invalid(key, "invalid type: " + describe_value(value.value()) +
-                                         ", expected a boolean");
-        }
-        return value.value().get<bool>();
-    }
-
     CommandResult create(ModuleCall& call) {
         const Arguments args(call.command, call.payload);
         auto given_id = args.optional_text("id");
@@ -234,7 +222,7 @@ class TrayModule final : public Module {
         if (!tray) {
             return Error{tray.error()};
         }
-        auto visible = flag(args, "visible");
+        auto visible = args.boolean("visible");
         if (!visible) {
             return Error{visible.error()};
         }
@@ -250,7 +238,7 @@ class TrayModule final : public Module {
         if (!tray) {
             return Error{tray.error()};
         }
-        auto as_template = flag(args, "asTemplate");
+        auto as_template = args.boolean("asTemplate");
         if (!as_template) {
             return Error{as_template.error()};
         }

@@ -43,6 +43,15 @@ TEST(Arguments, MissingAndMistypedValuesSayWhichKey) {
     EXPECT_EQ(a.byte_list("bytes").error(),
               "invalid args `bytes` for command `join`: invalid type: integer `256`, expected a "
               "byte value from 0 to 255");
+    EXPECT_EQ(a.boolean("path").error(),
+              "invalid args `path` for command `join`: invalid type: integer `5`, expected a "
+              "boolean");
+    EXPECT_EQ(a.boolean("missing").error(),
+              "invalid args `missing` for command `join`: invalid type: null, expected a "
+              "boolean");
+    const Payload flags = args(R"({"on": true, "off": false})");
+    EXPECT_TRUE(Arguments("set", flags).boolean("on").value());
+    EXPECT_FALSE(Arguments("set", flags).boolean("off").value());
     EXPECT_TRUE(a.optional_text("missing"));
     EXPECT_FALSE(a.optional_text("missing").value());
     EXPECT_EQ(a.value("missing").value(), nullptr);
