@@ -63,6 +63,9 @@ shell::ApplicationDescription buildApplicationDescription() {
     description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
     description.assets = builtinAssets();
     description.access_rules = buildAccessRules();
+    // The loading page as src/styles.css draws it, so the shell can draw the same ring.
+    description.loading_look = shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d,
+                                                  0xffffffffU, 50, 5, 1};
     return description;
 }
 

@@ -119,6 +119,11 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
             module->window_opened(*owner, *window);
         }
     }
+    const LoadingLook look = description.loading_look.value_or(LoadingLook{});
+    window->recover_failures(look);
+    if (description.loading_look && window_address(settings.url) == window_address(look.page)) {
+        window->cover_while_loading(look);
+    }
     window->load(window_address(settings.url));
     window->show(settings);
     emit(RunEventKind::WindowCreated, settings.label);

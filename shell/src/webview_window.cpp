@@ -1,6 +1,8 @@
 #include "webview_window.hpp"
 
 #include "main_thread.hpp"
+#include "recovery/loading_placeholder.hpp"
+#include "recovery/page_recovery.hpp"
 
 #include <cmath>
 #include <memory>
@@ -125,6 +127,8 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
+    placeholder_.reset();
+    recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
     if (!gtk_widget_in_destruction(GTK_WIDGET(window_))) {
         gtk_widget_destroy(GTK_WIDGET(window_));
@@ -133,6 +137,14 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 
 void GtkWebviewWindow::load(const std::string& uri) {
     webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebviewWindow::recover_failures(const LoadingLook& look) {
+    recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look);
+}
+
+void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {
+    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look);
 }
 
 void GtkWebviewWindow::show(const WindowSettings& settings) {

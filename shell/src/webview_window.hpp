@@ -3,6 +3,7 @@
 
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
+#include "shell/loading_look.hpp"
 
 #include <gtk/gtk.h>
 #include <memory>
@@ -11,6 +12,9 @@
 #include <webkit2/webkit2.h>
 
 namespace shell {
+
+class LoadingPlaceholder;
+class PageRecovery;
 
 class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
@@ -34,6 +38,11 @@ class GtkWebviewWindow final : public WebviewWindow,
 
     void load(const std::string& uri);
     void show(const WindowSettings& settings);
+    // Shows the shell's error page when a page cannot be shown; reloads a page whose
+    // content process ended.
+    void recover_failures(const LoadingLook& look);
+    // Draws the loading ring natively until a page replaces the loading page.
+    void cover_while_loading(const LoadingLook& look);
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -46,6 +55,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     std::string committed_uri_;
     bool first_load_done_ = false;
     std::vector<std::string> held_scripts_;
+    std::unique_ptr<PageRecovery> recovery_;
+    std::unique_ptr<LoadingPlaceholder> placeholder_;
 };
 
 } // namespace shell

@@ -3,6 +3,7 @@
 
 #include "shell/access.hpp"
 #include "shell/assets.hpp"
+#include "shell/loading_look.hpp"
 #include "shell/result.hpp"
 
 #include <cstdint>
@@ -142,6 +143,8 @@ struct ApplicationDescription {
     std::vector<std::string> page_api_scripts;
     std::shared_ptr<const AssetProvider> assets;
     access::AccessRules access_rules;
+    // Set when the first page of a window is a loading page the shell may draw natively.
+    std::optional<LoadingLook> loading_look;
 };
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as semantic versioning defines it.
