@@ -80,8 +80,7 @@ LoadFailure describe_refused_certificate(GTlsCertificateFlags problems) {
         }
     }
     return {"The server's certificate was refused" + reasons +
-                ". The connection was not made, so nothing was sent to the server and nothing "
-                "it sent is shown.",
+                ". The connection was not made, and nothing the server sent is shown.",
             false};
 }
 

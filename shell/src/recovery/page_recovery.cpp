@@ -165,7 +165,7 @@ gboolean PageRecovery::on_certificate_refused(WebKitWebView*, const char* failin
     const LoadFailure failure = describe_refused_certificate(problems);
     // Nothing here allows the certificate: the engine's policy refuses it, and so do we.
     self->show({address,
-                {"This page could not be loaded securely", address, failure.cause, "Retry",
+                {"The server's certificate was refused", address, failure.cause, "Retry",
                  false},
                 false});
     return TRUE;
