@@ -64,8 +64,8 @@ shell::ApplicationDescription buildApplicationDescription() {
     description.assets = shell::embedded::builtin_assets();
     description.access_rules = buildAccessRules();
     // The loading page as src/styles.css draws it, so the shell can draw the same ring.
-    description.loading_look = shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d,
-                                                  0xffffffffU, 50, 5, 1};
+    description.loading_look =
+        shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d, 0xffffffffU, 50, 5, 1};
     return description;
 }
 

@@ -17,7 +17,7 @@ struct ErrorPageContent {
     std::string headline;
     std::string address; // what could not be shown, as the user asked for it
     std::string cause;
-    std::string action;  // the button's label
+    std::string action;    // the button's label
     bool retrying = false; // the address is tried again on its own
 };
 

@@ -44,8 +44,7 @@ LoadFailure describe_load_error(GQuark domain, int code, const std::string& engi
                 true};
     }
     if (domain == G_TLS_ERROR) {
-        return {"The secure connection to the server failed, so the page was not loaded.",
-                false};
+        return {"The secure connection to the server failed, so the page was not loaded.", false};
     }
     if (domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) {
         return {"Addresses of this kind cannot be opened here.", false};

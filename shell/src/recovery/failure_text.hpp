@@ -7,8 +7,8 @@
 namespace shell {
 
 struct LoadFailure {
-    std::string cause;   // one or two sentences for the error page
-    bool transient;      // may go away by itself, so the address is tried again on its own
+    std::string cause; // one or two sentences for the error page
+    bool transient;    // may go away by itself, so the address is tried again on its own
 };
 
 // The engine's error for a top-level load that never reached a page.

@@ -58,8 +58,7 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, Loadin
     g_object_set_qdata(G_OBJECT(view), recovery_quark(), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
-    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_certificate_refused),
-                     this);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_certificate_refused), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), this);
 }
@@ -77,14 +76,14 @@ bool PageRecovery::serve(WebKitURISchemeRequest* request) {
         return false;
     }
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    auto* self = view ? static_cast<PageRecovery*>(g_object_get_qdata(G_OBJECT(view),
-                                                                      recovery_quark()))
-                      : nullptr;
+    auto* self =
+        view ? static_cast<PageRecovery*>(g_object_get_qdata(G_OBJECT(view), recovery_quark()))
+             : nullptr;
     // Only a window that has something to report gets the page: one that a remote page
     // opens by itself shows nothing of ours.
     if (self != nullptr && self->shown_ && without_query(uri) == error_page_uri) {
-        answer(request, 200, render_error_page(self->shown_->content, self->look_),
-               "text/html", true);
+        answer(request, 200, render_error_page(self->shown_->content, self->look_), "text/html",
+               true);
     } else {
         answer(request, 404, "nothing to show", "text/plain", false);
     }
@@ -137,8 +136,7 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     const bool timed_out = std::exchange(self->answer_timed_out_, false);
     const std::string address = failing_uri ? failing_uri : "";
     // A page that was already on screen when its load broke off stays as far as it came.
-    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED ||
-        is_shell_page(address)) {
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED || is_shell_page(address)) {
         return FALSE;
     }
     LoadFailure failure;
@@ -149,10 +147,10 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
     }
-    self->show({address,
-                {"This page could not be loaded", address, failure.cause, "Retry",
-                 failure.transient},
-                failure.transient});
+    self->show(
+        {address,
+         {"This page could not be loaded", address, failure.cause, "Retry", failure.transient},
+         failure.transient});
     return TRUE;
 }
 
@@ -165,8 +163,7 @@ gboolean PageRecovery::on_certificate_refused(WebKitWebView*, const char* failin
     const LoadFailure failure = describe_refused_certificate(problems);
     // Nothing here allows the certificate: the engine's policy refuses it, and so do we.
     self->show({address,
-                {"The server's certificate was refused", address, failure.cause, "Retry",
-                 false},
+                {"The server's certificate was refused", address, failure.cause, "Retry", false},
                 false});
     return TRUE;
 }
