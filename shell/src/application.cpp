@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
+#include <utility>
 
 namespace shell {
 
@@ -144,6 +145,19 @@ void Application::Impl::forget_window(const std::string& label) {
     }
 }
 
+void Application::Impl::shut_down() {
+    // Windows first, each with its web view, so the engine's content processes let go of
+    // their pages; then the engine contexts, whose data managers write out what they keep;
+    // then the modules, which may still have looked at a window.
+    std::exchange(windows, {}).clear();
+    contexts.clear();
+    modules.clear();
+    // What the engine sends its processes as they go leaves through the loop.
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
 WebKitWebContext* Application::Impl::context_for(const WindowSettings& settings) {
     const ContextOptions options = context_options(settings);
     auto found = contexts.find(options);
@@ -191,6 +205,7 @@ void Application::run(EventCallback callback) {
     g_idle_add_full(G_PRIORITY_HIGH, on_ready, impl_.get(), nullptr);
     gtk_main();
     impl_->emit(RunEventKind::Exit);
+    impl_->shut_down();
     std::exit(0);
 }
 

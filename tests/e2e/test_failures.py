@@ -3,9 +3,11 @@
 import http.server
 import os
 import signal
+import socket
 import ssl
 import subprocess
 import threading
+import time
 
 import pytest
 
@@ -41,18 +43,6 @@ def test_no_server_shows_the_error_page_until_the_server_answers(launch):
         shown_text(app, window, "the start-up page")
 
 
-def test_retry_button_tries_the_address_again(launch):
-    port = free_port()
-    app = launch(env={"STARTUP_URL": f"http://127.0.0.1:{port}/start"})
-    window = app.window()
-    shown_text(app, window, "Retry")
-    with HttpServer(port) as server:
-        server.page("/start", REPORTING_PAGE)
-        # The button has the focus: Enter presses it.
-        subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
-        assert server.report(timeout=3) == {"shown": "/start"}
-
-
 def test_error_page_shows_the_address_as_text(launch):
     # A name that cannot resolve, with markup in it: shown as typed, never as markup.
     address = "http://no-such-host.invalid/<b>bold</b>?q=\"quoted\"&x='1'"
@@ -64,13 +54,21 @@ def test_error_page_shows_the_address_as_text(launch):
 
 @pytest.fixture
 def tls_server(tmp_path):
-    """An HTTPS server on 127.0.0.1 whose certificate nobody signed; counts the requests
-    that get through."""
+    """An HTTPS server on 127.0.0.1 whose certificate nobody signed; counts the connections
+    it accepts and the requests that get through."""
     key, cert = tmp_path / "key.pem", tmp_path / "cert.pem"
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
                     str(key), "-out", str(cert), "-days", "1", "-subj", "/CN=127.0.0.1"],
                    check=True, capture_output=True)
-    requests = []
+    requests, connections = [], []
+
+    class Server(http.server.ThreadingHTTPServer):
+        def get_request(self):
+            connections.append(1)
+            return super().get_request()
+
+        def handle_error(self, request, client_address):
+            pass  # the refused handshakes
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
@@ -83,25 +81,30 @@ def tls_server(tmp_path):
         def log_message(self, *args):
             pass
 
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    httpd = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    yield f"https://127.0.0.1:{httpd.server_address[1]}/", requests
+    yield f"https://127.0.0.1:{httpd.server_address[1]}/", requests, connections
     httpd.shutdown()
     httpd.server_close()
 
 
 def test_self_signed_certificate_is_refused_without_a_way_round(launch, tls_server):
-    address, requests = tls_server
+    address, requests, connections = tls_server
     app = launch(env={"STARTUP_URL": address})
     window = app.window()
     text = shown_text(app, window, "certificate was refused")
     assert "not signed by an authority this computer trusts" in text
     assert "secret page" not in text
-    # Trying again is refused the same way: the page never gets through.
+    # Not tried again on its own; the button (it has the focus) tries again, and is refused
+    # the same way: the page never gets through.
+    tried = len(connections)
+    time.sleep(1.5)
+    assert len(connections) == tried
     subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
+    wait_until(lambda: len(connections) > tried, timeout=10, what="another connection")
     shown_text(app, window, "certificate was refused")
     assert requests == []
 
@@ -149,3 +152,17 @@ def test_killed_web_process_brings_the_page_back_three_times(launch, server):
     app.stop()
     _, err = app._output
     assert "warning: the web content process of window `main` ended: it crashed" in err
+
+
+def test_server_that_never_answers_counts_as_failed_after_30_seconds(launch):
+    # It takes the connection and says nothing.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    try:
+        address = f"http://127.0.0.1:{silent.getsockname()[1]}/start"
+        app = launch(env={"STARTUP_URL": address})
+        text = shown_text(app, app.window(), "sent no answer within 30 seconds", timeout=60)
+        assert address in text
+    finally:
+        silent.close()

@@ -99,19 +99,19 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     case WEBKIT_LOAD_REDIRECTED:
         self->stop_timer(self->answer_source_);
         self->answer_timed_out_ = false;
-        if (!is_shell_page(address) && !address.starts_with("app:")) {
-            self->answer_source_ = g_timeout_add_seconds(
-                answer_timeout_seconds,
-                +[](gpointer data) -> gboolean {
-                    auto* self = static_cast<PageRecovery*>(data);
-                    self->answer_source_ = 0;
-                    self->answer_timed_out_ = true;
-                    // The engine reports the stopped load as failed; see on_load_failed.
-                    webkit_web_view_stop_loading(self->view_.get());
-                    return G_SOURCE_REMOVE;
-                },
-                self);
-        }
+        // At this point the view still names the page it shows, not the one on its way, so
+        // every load is timed; built-in content answers at once.
+        self->answer_source_ = g_timeout_add_seconds(
+            answer_timeout_seconds,
+            +[](gpointer data) -> gboolean {
+                auto* self = static_cast<PageRecovery*>(data);
+                self->answer_source_ = 0;
+                self->answer_timed_out_ = true;
+                // The engine reports the stopped load as failed; see on_load_failed.
+                webkit_web_view_stop_loading(self->view_.get());
+                return G_SOURCE_REMOVE;
+            },
+            self);
         break;
     case WEBKIT_LOAD_COMMITTED:
         self->stop_timer(self->answer_source_);
