@@ -37,12 +37,18 @@ struct TrayResource final : Resource {
     std::unique_ptr<TrayItem> item;
 };
 
+// Granted with the module's defaults, so pages learn why rather than that nothing answers.
+CommandResult no_menus(ModuleCall&) {
+    return Error{"menus on tray icons are not offered yet"};
+}
+
 class TrayModule final : public Module {
   public:
     explicit TrayModule(std::shared_ptr<CoreServices> services) : services_(std::move(services)) {}
 
     std::string_view name() const override { return "tray"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     Result<std::shared_ptr<TrayResource>> target(const Arguments& args) {
@@ -276,6 +282,8 @@ class TrayModule final : public Module {
         {"set_visible", [this](ModuleCall& call) { return set_visible(call); }},
         {"set_icon_as_template", [this](ModuleCall& call) { return set_icon_as_template(call); }},
         {"set_temp_dir_path", [this](ModuleCall& call) { return set_temp_dir_path(call); }},
+        {"set_menu", no_menus},
+        {"set_show_menu_on_left_click", no_menus},
     };
 };
 
