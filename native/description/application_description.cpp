@@ -62,7 +62,7 @@ shell::ApplicationDescription buildApplicationDescription() {
     description.default_window_icon = shell::embedded::default_window_icon();
     description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
     description.assets = shell::embedded::builtin_assets();
-    description.access_rules = buildAccessRules();
+    description.capabilities = {mainWindowCapability()};
     // The loading page as src/styles.css draws it, so the shell can draw the same ring.
     description.loading_look =
         shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d, 0xffffffffU, 50, 5, 1};
