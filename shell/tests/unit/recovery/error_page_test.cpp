@@ -12,7 +12,7 @@ TEST(ErrorPage, EveryTextItShowsIsEscaped) {
     const std::string page = render_error_page({hostile, hostile, hostile, hostile, true}, {});
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_EQ(page.find("\"' onmouseover"), std::string::npos);
-    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&#39; onmouseover=x "
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;&apos; onmouseover=x "
                         "&amp;amp;"),
               std::string::npos);
 }
