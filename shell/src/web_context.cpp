@@ -40,18 +40,6 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
 
 } // namespace
 
-bool is_builtin_address(std::string_view uri) {
-    GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!parsed) {
-        return false;
-    }
-    const char* host = g_uri_get_host(parsed);
-    const bool builtin = g_uri_get_scheme(parsed) == builtin_scheme && host &&
-                         std::string_view(host) == "localhost" && g_uri_get_port(parsed) == -1;
-    g_uri_unref(parsed);
-    return builtin;
-}
-
 std::string window_address(std::string_view page) {
     GUri* parsed = g_uri_parse(std::string(page).c_str(), G_URI_FLAGS_NONE, nullptr);
     if (parsed) {
