@@ -31,6 +31,9 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
                                           nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The engine takes a response's type from these headers once they are set; without it
+    // here, nosniff would refuse the built-in style sheets and scripts.
+    soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
     for (const auto& [name, value] : answer.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }

@@ -227,3 +227,31 @@ def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
     assert got == {"replies": 200000,
                    "after": {"ok": True, "value": "Hello, x! You've been greeted from C++!"}}
     assert app.process.poll() is None
+
+
+def test_a_call_too_large_is_refused_unread_and_the_bridge_lives_on(launch, server):
+    # Four 200 MB calls once took the program to gigabytes; one over the limit is refused
+    # before anything copies it, whether it comes through invoke or as a bare event.
+    url = remote_page(server, "/large", """
+        const big = "x".repeat(100 * 1024 * 1024);
+        let bare = null;
+        document.addEventListener("__shell:reply", (e) => {
+            const reply = JSON.parse(e.detail);
+            if (reply.id === "bare") bare = reply;
+        });
+        document.dispatchEvent(new CustomEvent("__shell:call",
+            { detail: '{"id":"bare","cmd":"greet","args":{"name":"' + big + '"}}' }));
+        (async () => report({
+            invoked: await outcome(window.__SHELL__.core.invoke("greet", { name: big })),
+            bare,
+            after: await outcome(window.__SHELL__.core.invoke("greet", { name: "after" })),
+        }))();
+    """)
+    app = launch(env={"STARTUP_URL": url})
+    refusal = "command call too large: more than 16 MiB of text"
+    assert server.report(timeout=60) == {
+        "invoked": {"ok": False, "type": "string", "error": refusal},
+        "bare": {"id": "bare", "ok": False, "error": refusal},
+        "after": {"ok": True, "value": "Hello, after! You've been greeted from C++!"},
+    }
+    assert app.process.poll() is None
