@@ -1,5 +1,4 @@
 #include "application_impl.hpp"
-#include "bridge_script.hpp"
 #include "command_bridge.hpp"
 #include "main_thread.hpp"
 #include "web_context.hpp"
@@ -66,8 +65,8 @@ GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
     GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
     // The bridge's page side first, in its own world, then the page's global object and the
     // modules' scripts, all before any script of the page.
-    webkit_user_content_manager_add_script(content.get(),
-                                           user_script(scripts::bridge, true, bridge_world).get());
+    webkit_user_content_manager_add_script(
+        content.get(), user_script(bridge_page_script(), true, bridge_world).get());
     if (description.global_page_api) {
         for (const std::string& script : description.page_api_scripts) {
             webkit_user_content_manager_add_script(content.get(),
@@ -97,8 +96,9 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         }
         parent = found->second.get();
     }
+    const LoadingLook look = description.loading_look.value_or(LoadingLook{});
     auto window = std::make_shared<GtkWebviewWindow>(settings, context_for(settings), content.get(),
-                                                     description.default_window_icon);
+                                                     description.default_window_icon, look);
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
@@ -120,8 +120,6 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
             module->window_opened(*owner, *window);
         }
     }
-    const LoadingLook look = description.loading_look.value_or(LoadingLook{});
-    window->recover_failures(look);
     if (description.loading_look && window_address(settings.url) == window_address(look.page)) {
         window->cover_while_loading(look);
     }

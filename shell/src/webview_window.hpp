@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -20,8 +21,10 @@ class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
+    // `look` colours the shell's error page, which the window shows when a page cannot be.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
-                     WebKitUserContentManager* content, const RawIcon& default_icon);
+                     WebKitUserContentManager* content, const RawIcon& default_icon,
+                     const LoadingLook& look);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
@@ -36,11 +39,11 @@ class GtkWebviewWindow final : public WebviewWindow,
     // the one a navigation has only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
 
+    // Loads `uri` as the window's own navigation, which no page asked for.
     void load(const std::string& uri);
+    // True once after load(): the navigation it started is the window's own.
+    bool take_own_load() { return std::exchange(own_load_pending_, false); }
     void show(const WindowSettings& settings);
-    // Shows the shell's error page when a page cannot be shown; reloads a page whose
-    // content process ended.
-    void recover_failures(const LoadingLook& look);
     // Draws the loading ring natively until a page replaces the loading page.
     void cover_while_loading(const LoadingLook& look);
 
@@ -54,6 +57,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
     bool first_load_done_ = false;
+    bool own_load_pending_ = false;
     std::vector<std::string> held_scripts_;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;

@@ -53,8 +53,10 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& body
 
 } // namespace
 
-PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look)
-    : view_(retain(view)), label_(std::move(window_label)), look_(std::move(look)) {
+PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
+                           std::function<void(const std::string&)> load)
+    : view_(retain(view)), label_(std::move(window_label)), look_(std::move(look)),
+      load_(std::move(load)) {
     g_object_set_qdata(G_OBJECT(view), recovery_quark(), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -213,11 +215,11 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
                     false});
         return;
     }
-    if (address.empty() || address == self->committed_uri_) {
+    if (address.empty() || (address == self->committed_uri_ && !is_shell_page(address))) {
         webkit_web_view_reload(view);
     } else {
-        // The process ended while a new page was on its way: go on to that page.
-        webkit_web_view_load_uri(view, address.c_str());
+        // The shell's own page is asked for anew; a page that was on its way is gone on to.
+        self->load_(address);
     }
 }
 
@@ -228,7 +230,7 @@ void PageRecovery::show(Shown shown) {
     const bool transient = shown.transient;
     shown_ = std::move(shown);
     if (!same || !showing_error_page()) {
-        webkit_web_view_load_uri(view_.get(), std::string(error_page_uri).c_str());
+        load_(std::string(error_page_uri));
     }
     stop_timer(retry_source_);
     if (transient) {
@@ -259,7 +261,7 @@ void PageRecovery::try_again() {
     stop_timer(retry_source_);
     // The address goes to the engine from here, never through the page, so the error page
     // cannot be made to send the window anywhere else.
-    webkit_web_view_load_uri(view_.get(), shown_->address.c_str());
+    load_(shown_->address);
 }
 
 void PageRecovery::stop_timer(guint& source) {

@@ -9,6 +9,7 @@
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -20,7 +21,10 @@ class PageRecovery {
     // A top-level load that gets no answer within this time counts as failed.
     static constexpr unsigned answer_timeout_seconds = 30;
 
-    PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look);
+    // `load` sends the view to an address as the window's own load, which the window's
+    // navigation guard lets through to the shell's pages.
+    PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
+                 std::function<void(const std::string&)> load);
     ~PageRecovery();
     PageRecovery(const PageRecovery&) = delete;
     PageRecovery& operator=(const PageRecovery&) = delete;
@@ -56,6 +60,7 @@ class PageRecovery {
     GRef<WebKitWebView> view_;
     std::string label_;
     LoadingLook look_;
+    std::function<void(const std::string&)> load_;
     std::optional<Shown> shown_;
     std::string committed_uri_;
     RetryDelay retry_delay_;
