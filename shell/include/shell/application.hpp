@@ -17,6 +17,9 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace shell {
 
+// The status a process ends with when it cannot go on: a failed set-up, a failed start-up.
+inline constexpr int fatal_exit_status = 101;
+
 class Application;
 
 enum class RunEventKind { Ready, WindowCreated, WindowDestroyed, ExitRequested, Exit };
@@ -84,8 +87,6 @@ class Application {
     WebviewWindow* webview_window(std::string_view label) const;
     std::vector<WebviewWindow*> webview_windows() const;
     const ApplicationDescription& description() const;
-
-    Impl& impl() { return *impl_; }
 
   private:
     std::unique_ptr<Impl> impl_;
