@@ -6,7 +6,7 @@
 
 namespace assistant {
 
-std::string navigationScript(std::string_view url) {
+std::string navigation_script(std::string_view url) {
     // ensure_ascii also escapes U+2028 and U+2029, which older script engines treat as line
     // ends inside string literals.
     return "window.location.href = " + shell::json_text(std::string(url)) + ";";
@@ -18,7 +18,7 @@ shell::Result<void> NavigationHook::operator()(shell::Application& app) {
         fatal("Failed to get main window");
     }
     const std::string url = std::exchange(startup_url_, {});
-    if (auto evaluated = window->eval(navigationScript(url)); !evaluated) {
+    if (auto evaluated = window->eval(navigation_script(url)); !evaluated) {
         fatal("Failed to load startup URL: " + evaluated.error());
     }
     return {};
