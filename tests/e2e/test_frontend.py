@@ -55,7 +55,7 @@ def test_loading_ring_turns_while_the_start_up_page_is_held_back(launch, server,
     server.routes["/slow"] = held_back(8)
     env = {"STARTUP_URL": server.origin + "/slow"}
     if compositing == "composited":
-        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = None
+        env.update(WEBKIT_DISABLE_COMPOSITING_MODE=None, WEBKIT_FORCE_COMPOSITING_MODE="1")
     app = launch(env=env)
     window = app.window()
     server.wait_request("/slow")
