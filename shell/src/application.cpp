@@ -2,6 +2,7 @@
 #include "bridge_script.hpp"
 #include "command_bridge.hpp"
 #include "main_thread.hpp"
+#include "single_instance.hpp"
 #include "web_context.hpp"
 
 #include <csignal>
@@ -57,6 +58,25 @@ gboolean on_ready(gpointer data) {
         }
     }
     return G_SOURCE_REMOVE;
+}
+
+// The windows of the description come first, in its order, then any other.
+void present_first_visible_window(const Application::Impl& app) {
+    std::vector<GtkWindow*> candidates;
+    for (const WindowSettings& settings : app.description.windows) {
+        if (auto found = app.windows.find(settings.label); found != app.windows.end()) {
+            candidates.push_back(found->second->gtk_window());
+        }
+    }
+    for (const auto& [label, window] : app.windows) {
+        candidates.push_back(window->gtk_window());
+    }
+    for (GtkWindow* window : candidates) {
+        if (gtk_widget_get_visible(GTK_WIDGET(window))) {
+            gtk_window_present(window);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -170,6 +190,12 @@ Application::~Application() = default;
 
 void Application::run(EventCallback callback) {
     record_main_thread();
+    // Before any window: two processes must never write the same cookie and site files.
+    SingleInstance instance(impl_->description.identity.identifier);
+    if (!instance.is_first()) {
+        std::exit(0);
+    }
+    instance.on_later_start([this] { present_first_visible_window(*impl_); });
     // Logging out or a service manager stopping the program ends the loop like closing the
     // last window does, so the engine can finish writing what it keeps.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
