@@ -2,6 +2,7 @@
 #include "bridge_script.hpp"
 #include "command_bridge.hpp"
 #include "main_thread.hpp"
+#include "new_windows.hpp"
 #include "single_instance.hpp"
 #include "web_context.hpp"
 
@@ -106,7 +107,6 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
     if (windows.contains(settings.label)) {
         return Error{"a window labelled `" + settings.label + "` already exists"};
     }
-    auto content = make_content_manager();
     GtkWebviewWindow* parent = nullptr;
     if (settings.parent) {
         auto found = windows.find(*settings.parent);
@@ -116,12 +116,28 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         }
         parent = found->second.get();
     }
-    auto window = std::make_shared<GtkWebviewWindow>(settings, context_for(settings), content.get(),
-                                                     description.default_window_icon);
+    auto window = add_window(settings, nullptr);
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
-    attach_command_bridge(*this, window);
+    window->load(window_address(settings.url));
+    window->show(settings);
+    emit(RunEventKind::WindowCreated, settings.label);
+    return {};
+}
+
+std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSettings& settings,
+                                                                WebKitWebView* opener) {
+    // A window a page opens runs on its opener's page scripts and bridge, whatever it is given.
+    auto content =
+        opener ? retain(webkit_web_view_get_user_content_manager(opener)) : make_content_manager();
+    auto window = std::make_shared<GtkWebviewWindow>(
+        settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
+        content.get(), description.default_window_icon, opener);
+    if (!opener) {
+        attach_command_bridge(*this, window);
+    }
+    allow_new_windows(*this, *window);
     struct Closing {
         Impl* app;
         std::string label;
@@ -139,10 +155,7 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
             module->window_opened(*owner, *window);
         }
     }
-    window->load(window_address(settings.url));
-    window->show(settings);
-    emit(RunEventKind::WindowCreated, settings.label);
-    return {};
+    return window;
 }
 
 void Application::Impl::forget_window(const std::string& label) {

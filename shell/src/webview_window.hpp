@@ -16,8 +16,10 @@ class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
+    // A view with an `opener` shares its page process and its engine settings.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
-                     WebKitUserContentManager* content, const RawIcon& default_icon);
+                     WebKitUserContentManager* content, const RawIcon& default_icon,
+                     WebKitWebView* opener = nullptr);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
