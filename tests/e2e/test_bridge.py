@@ -4,7 +4,7 @@ import json
 import time
 import urllib.parse
 
-from conftest import SHELL_TEST_APP
+from conftest import PROGRAM_TEST_APP
 
 OUTCOME = """
 async function outcome(promise) {
@@ -92,7 +92,7 @@ def test_local_pages_get_granted_commands_only(launch, server):
              ["greet", "BYTES"], ["nothing", {}]]
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "calls": json.dumps(calls)})
-    launch(SHELL_TEST_APP, ["pages", "bridge.html?" + query])
+    launch(PROGRAM_TEST_APP, ["pages", "bridge.html?" + query])
     got = server.report()
     refused = lambda key: {"ok": False, "type": "string", "error": f"Command {key} not allowed by ACL"}
     assert got == [
@@ -129,7 +129,7 @@ def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
     </script>""")
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "frame": server.origin + "/frame.html"})
-    launch(SHELL_TEST_APP, ["pages", "frame_host.html?" + query])
+    launch(PROGRAM_TEST_APP, ["pages", "frame_host.html?" + query])
     reports = [server.report(), server.report()]
     own = next(r for r in reports if "own" in r)
     frame = next(r for r in reports if "own" not in r)
@@ -156,7 +156,7 @@ def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server
         setInterval(fire, 0);
         setTimeout(() => {{ location.href = {json.dumps(landed)}; }}, 50);
     """)
-    launch(SHELL_TEST_APP, ["pages", "index.html", url])
+    launch(PROGRAM_TEST_APP, ["pages", "index.html", url])
     got = server.report()
     assert got == {"landed": {"ok": True, "value": "com.zelnorix.shelltest"}}
     time.sleep(0.5)

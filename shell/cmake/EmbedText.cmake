@@ -9,7 +9,7 @@ function(embed_text header)
       message(FATAL_ERROR "embed_text: ${required} is required")
     endif()
   endforeach()
-  set(script ${PROJECT_SOURCE_DIR}/cmake/embed_text_file.cmake)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text_file.cmake)
   get_filename_component(name ${ARG_INPUT} NAME)
   add_custom_command(
     OUTPUT ${header}

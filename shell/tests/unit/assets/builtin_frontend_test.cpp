@@ -1,7 +1,7 @@
 // The front-end as the build embeds it, checked against the files on disk.
 
 #include "assets/serve_builtin_asset.hpp"
-#include "builtin_frontend.hpp"
+#include "shell/embedded_frontend.hpp"
 #include "test_support.hpp"
 
 #include <filesystem>
@@ -39,7 +39,7 @@ TEST(BuiltinFrontend, ServesEachRequestWithTheRightFileAndType) {
         {"https://example.com/main.js", "index.html", "text/html"},
         {"app://localhostile/main.js", "index.html", "text/html"},
     };
-    const auto assets = assistant::builtinAssets();
+    const auto assets = shell::embedded::builtin_assets();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         const auto response = shell::serve_builtin_asset(*assets, {}, c.url, origin);
@@ -76,7 +76,7 @@ class RecordingProvider final : public shell::AssetProvider {
 };
 
 TEST(BuiltinFrontend, AFolderNameTriesItsCandidatesBeforeTheLoadingPage) {
-    RecordingProvider provider(assistant::builtinAssets());
+    RecordingProvider provider(shell::embedded::builtin_assets());
     const auto response =
         shell::serve_builtin_asset(provider, {}, "app://localhost/assets", origin);
     const std::vector<std::string> expected = {"/assets", "/assets.html", "/assets/index.html",
@@ -92,7 +92,7 @@ TEST(BuiltinFrontend, TableHoldsEveryFileOfTheFolderUnderItsKey) {
             on_disk.insert("/" + entry.path().lexically_relative(FRONTEND_DIR).generic_string());
         }
     }
-    const auto assets = assistant::builtinAssets();
+    const auto assets = shell::embedded::builtin_assets();
     std::set<std::string> embedded;
     for (const auto& [key, stored] : assets->iter()) {
         embedded.emplace(key);
@@ -105,7 +105,7 @@ TEST(BuiltinFrontend, TableHoldsEveryFileOfTheFolderUnderItsKey) {
 }
 
 TEST(BuiltinFrontend, KeysMatchWithOrWithoutLeadingSlashAndOnlyInTheirOwnCase) {
-    const auto assets = assistant::builtinAssets();
+    const auto assets = shell::embedded::builtin_assets();
     const auto on_disk = read_file(frontend_file("main.js"));
     EXPECT_EQ(assets->get("main.js"), on_disk);
     EXPECT_EQ(assets->get("/main.js"), on_disk);
@@ -114,7 +114,7 @@ TEST(BuiltinFrontend, KeysMatchWithOrWithoutLeadingSlashAndOnlyInTheirOwnCase) {
 }
 
 TEST(BuiltinFrontend, EveryPageAllowsExactlyTheServedPageScript) {
-    const auto assets = assistant::builtinAssets();
+    const auto assets = shell::embedded::builtin_assets();
     const auto script = assets->get("/main.js").value();
     std::unique_ptr<GChecksum, decltype(&g_checksum_free)> sha(g_checksum_new(G_CHECKSUM_SHA256),
                                                                g_checksum_free);
@@ -132,7 +132,7 @@ TEST(BuiltinFrontend, EveryPageAllowsExactlyTheServedPageScript) {
 }
 
 TEST(BuiltinFrontend, WindowIconHoldsThePngsPixelsAsStraightRgba) {
-    const auto icon = assistant::defaultWindowIcon();
+    const auto icon = shell::embedded::default_window_icon();
     ASSERT_EQ(icon.width, 32u);
     ASSERT_EQ(icon.height, 32u);
     ASSERT_EQ(icon.rgba.size(), 4096u);

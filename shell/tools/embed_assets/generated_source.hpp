@@ -19,7 +19,8 @@ struct EmbeddedFrontend {
     RawPixels icon;
 };
 
-// A C++ source defining assistant::builtinAssets() and assistant::defaultWindowIcon().
+// A C++ source defining shell::embedded::builtin_assets() and
+// shell::embedded::default_window_icon().
 std::string generated_source(const EmbeddedFrontend& frontend);
 
 } // namespace embed

@@ -1,6 +1,6 @@
 // The served page script, run in a bare script engine against a stand-in page.
 
-#include "builtin_frontend.hpp"
+#include "shell/embedded_frontend.hpp"
 
 #include <glib-object.h>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ undefined;
 class PageScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto script = assistant::builtinAssets()->get("/main.js");
+        const auto script = shell::embedded::builtin_assets()->get("/main.js");
         ASSERT_TRUE(script);
         main_js_.assign(script->begin(), script->end());
         ASSERT_TRUE(run(stand_in_page).empty());
