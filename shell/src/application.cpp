@@ -1,6 +1,7 @@
 #include "application_impl.hpp"
 #include "bridge_script.hpp"
 #include "command_bridge.hpp"
+#include "downloads/downloads.hpp"
 #include "main_thread.hpp"
 #include "new_windows.hpp"
 #include "single_instance.hpp"
@@ -138,6 +139,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         attach_command_bridge(*this, window);
     }
     allow_new_windows(*this, *window);
+    watch_downloads(*this, *window);
     struct Closing {
         Impl* app;
         std::string label;
