@@ -44,6 +44,7 @@ class MenuModule final : public Module {
         state_->attach(call.app);
         return run_command(commands_, call);
     }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
     void window_opened(Application& app, WebviewWindow&) override {
         state_->attach(app);
         state_->changed(); // a menu for every window reaches this one too

@@ -61,6 +61,7 @@ class TrayModule final : public Module {
 
     std::string_view name() const override { return "tray"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     Result<std::shared_ptr<TrayResource>> target(const Arguments& args) {
