@@ -54,6 +54,13 @@ class ApplicationBuilder {
     ApplicationBuilder& set_command_handler(CommandHandler handler);
     ApplicationBuilder& set_startup_hook(StartupHook hook);
 
+    // The registered modules' catalogue with the capabilities resolved against it, as build()
+    // hands it to the command bridge.
+    Result<access::AccessRules>
+    access_rules(const std::vector<access::Capability>& capabilities) const;
+    // The keys ("plugin:window|title") of every command the registered modules answer.
+    std::vector<std::string> answered_commands() const;
+
     // Makes the application real: toolkit, engine context, private scheme, bridge.
     Result<Application> build(ApplicationDescription description) &&;
 
