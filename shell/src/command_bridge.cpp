@@ -1,9 +1,9 @@
 #include "command_bridge.hpp"
 
 #include "application_impl.hpp"
-#include "bridge_sender.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge_script.hpp"
+#include "bridge_sender.hpp"
 #include "web_context.hpp"
 
 #include <cstring>
