@@ -4,6 +4,7 @@
 #include "bridge/call_decoding.hpp"
 #include "bridge_script.hpp"
 #include "bridge_sender.hpp"
+#include "shell/json_text.hpp"
 #include "web_context.hpp"
 
 #include <cstring>
@@ -21,11 +22,6 @@ struct Listener {
     std::weak_ptr<GtkWebviewWindow> window; // the one whose page scripts carry the handler
     BridgeSenders senders;
 };
-
-std::string json_text(const nlohmann::json& value) {
-    // Replacement keeps a reply deliverable even when a handler put invalid UTF-8 in it.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 // Sends the reply back through the bridge's promise as JSON text. The reply's value is made
 // in the context of the message it answers: a value from any other context can be collected
