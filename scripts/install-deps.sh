@@ -17,6 +17,8 @@ if [ "${1:-run}" = test ]; then
     xvfb x11-utils xdotool imagemagick dbus dbus-x11
     python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0
     python3-xlib
+    # the fuzz targets (libFuzzer) and the sanitizer build
+    clang-14 libclang-rt-14-dev
     # the packages (.deb, .rpm, AppImage directory image) and their checks
     dpkg-dev rpm patchelf desktop-file-utils appstream glib-networking dconf-gsettings-backend
     librsvg2-common libgtk-3-common lintian cpio openssl binutils
