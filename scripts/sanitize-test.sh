@@ -2,7 +2,7 @@
 # Builds the program with AddressSanitizer and UndefinedBehaviorSanitizer on its own code
 # (CMake preset "sanitize", into build-sanitize/) and runs the unit and end-to-end tests
 # against that build. Any report fails the test that caused it; the engine's and the
-# toolkit's own leaks are suppressed in tests/sanitizer/leaks.supp.
+# toolkit's own reports are suppressed in tests/sanitizer/ (each with its reason).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
@@ -14,6 +14,6 @@ cmake --build "$build_dir" -j "${BUILD_JOBS:-$jobs}" -- -l "$(nproc)"
 
 export ASAN_OPTIONS="abort_on_error=0:exitcode=86:detect_leaks=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/leaks.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87:suppressions=$(pwd)/tests/sanitizer/ubsan.supp"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
