@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests; the end-to-end
 # tests, which start the real program in their own X server (Xvfb) with a private D-Bus
-# session bus and serve its pages on 127.0.0.1; then the package checks, which build the
+# session bus and serve its pages on 127.0.0.1; the fuzz targets, briefly; the unit and
+# end-to-end tests again against a sanitizer build; then the package checks, which build the
 # .deb, .rpm and AppImage directory image and install and run them (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,11 @@ ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
+
+# Every reader of outside input fuzzed for a while (FUZZ_SECONDS each), then the unit and
+# end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/fuzz.sh
+scripts/sanitize-test.sh
 if [ "${SKIP_PACKAGE_TESTS:-}" != 1 ]; then
   tests/packaging/run.sh
 fi

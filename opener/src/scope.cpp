@@ -74,6 +74,12 @@ shell::Result<void> append(std::vector<Entry>& into, const std::vector<ScopeEntr
     }
     return {};
 }
+
+// An entry as its refusal names it; text that is not UTF-8 is shown replaced, not thrown.
+std::string entry_text(const ScopeEntry& entry) {
+    return entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 } // namespace
 
 shell::Result<Entry> parse_entry(const ScopeEntry& entry, const PathVariables& variables) {
@@ -85,13 +91,13 @@ shell::Result<Entry> parse_entry(const ScopeEntry& entry, const PathVariables& v
         if (const auto* path = pattern_of(entry, "path")) {
             auto expanded = variables.expand_pattern(*path);
             if (!expanded) {
-                return shell::Error{"invalid opener scope entry " + entry.dump() + ": " +
+                return shell::Error{"invalid opener scope entry " + entry_text(entry) + ": " +
                                     expanded.error()};
             }
             return Entry{PathEntry{std::move(expanded).value(), *app}};
         }
     }
-    return shell::Error{"invalid opener scope entry " + entry.dump() +
+    return shell::Error{"invalid opener scope entry " + entry_text(entry) +
                         ": expected a \"url\" or a \"path\" pattern (text) and an optional "
                         "\"app\" (true, false or a program name)"};
 }

@@ -18,10 +18,20 @@ bool is_builtin_address(std::string_view uri) {
     return builtin;
 }
 
+namespace {
+
+// Not g_uri_peek_scheme: it interns every scheme it sees for good, and pages choose these.
+bool has_builtin_scheme(std::string_view uri) {
+    const auto colon = uri.find(':');
+    return colon == builtin_scheme.size() &&
+           g_ascii_strncasecmp(uri.data(), builtin_scheme.data(), colon) == 0;
+}
+
+} // namespace
+
 bool may_navigate_top_level(std::string_view committed_uri, std::string_view target_uri,
                             bool is_redirect) {
-    const char* scheme = g_uri_peek_scheme(std::string(target_uri).c_str());
-    if (scheme == nullptr || scheme != builtin_scheme) {
+    if (!has_builtin_scheme(target_uri)) {
         return true;
     }
     return !is_redirect && is_builtin_address(committed_uri);

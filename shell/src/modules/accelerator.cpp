@@ -97,7 +97,7 @@ std::string key_name(std::string_view part) {
         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const int number = std::stoi(name.substr(1));
         if (number >= 1 && number <= 24 && name[1] != '0') {
-            return "F" + std::to_string(number);
+            return std::string("F") + std::to_string(number);
         }
     }
     return {};
@@ -124,7 +124,8 @@ std::vector<std::string_view> parts_of(std::string_view text) {
 } // namespace
 
 Result<std::string> parse_accelerator(std::string_view text) {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    // Appended, not "\"" + std::string(...): GCC 12 at -O3 warns about the latter (-Wrestrict).
+    const std::string quoted = std::string("\"").append(text).append("\"");
     if (text.empty()) {
         return Error{"a shortcut cannot be empty"};
     }
@@ -159,7 +160,7 @@ Result<std::string> parse_accelerator(std::string_view text) {
     }
     std::string accelerator;
     for (std::string_view modifier : held) {
-        accelerator += "<" + std::string(modifier) + ">";
+        accelerator.append("<").append(modifier).append(">");
     }
     return accelerator + key;
 }

@@ -6,8 +6,8 @@
 
 namespace shell {
 
-void EventBus::listen(const access::Caller& caller, Listener listener) {
-    table_.add(caller.webview, caller.window, std::move(listener));
+Result<void> EventBus::listen(const access::Caller& caller, Listener listener) {
+    return table_.add(caller.webview, caller.window, std::move(listener));
 }
 
 void EventBus::unlisten(const access::Caller& caller, std::string_view event, std::uint64_t id) {

@@ -16,7 +16,7 @@ namespace shell {
 
 class EventBus {
   public:
-    void listen(const access::Caller& caller, Listener listener);
+    Result<void> listen(const access::Caller& caller, Listener listener);
     void unlisten(const access::Caller& caller, std::string_view event, std::uint64_t id);
     void forget(std::string_view webview) { table_.drop(webview); }
 

@@ -69,7 +69,11 @@ class EventModule final : public Module {
         if (!id) {
             return Error{id.error()};
         }
-        services_->events.listen(call.caller, Listener{id.value(), event.value(), target.value()});
+        if (auto added = services_->events.listen(
+                call.caller, Listener{id.value(), event.value(), target.value()});
+            !added) {
+            return Error{added.error()};
+        }
         return nlohmann::json(id.value());
     }
 

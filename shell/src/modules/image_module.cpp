@@ -21,6 +21,9 @@ class ImageModule final : public Module {
         if (!image) {
             return Error{image.error()};
         }
+        if (auto room = services_->resources.room_for(call.caller.webview); !room) {
+            return Error{room.error()};
+        }
         auto resource = std::make_shared<ImageResource>(std::move(image).value());
         return nlohmann::json(services_->resources.add(std::move(resource), call.caller.webview));
     }

@@ -24,11 +24,18 @@ Result<void> check_event_name(std::string_view name) {
     return {};
 }
 
-void ListenerTable::add(const std::string& webview, const std::string& window, Listener listener) {
+Result<void> ListenerTable::add(const std::string& webview, const std::string& window,
+                                Listener listener) {
     Listening& listening = webviews_[webview];
     listening.window = window;
     const std::uint64_t id = listener.id;
+    if (listening.listeners.size() >= most_listeners_per_document &&
+        !listening.listeners.contains(id)) {
+        return Error{"too many event listeners in this page: at most " +
+                     std::to_string(most_listeners_per_document) + "; remove some first"};
+    }
     listening.listeners.insert_or_assign(id, std::move(listener));
+    return {};
 }
 
 void ListenerTable::remove(std::string_view webview, std::string_view event, std::uint64_t id) {

@@ -33,10 +33,14 @@ struct Delivery {
     std::vector<std::uint64_t> listeners;
 };
 
+// A runaway page could otherwise grow the table without end: past this many listeners in one
+// document, new ones are refused until it removes some.
+inline constexpr std::size_t most_listeners_per_document = 10'000;
+
 class ListenerTable {
   public:
     // A second listener with the same id in the same web view replaces the first.
-    void add(const std::string& webview, const std::string& window, Listener listener);
+    Result<void> add(const std::string& webview, const std::string& window, Listener listener);
     void remove(std::string_view webview, std::string_view event, std::uint64_t id);
     // The web view's document went away, and its listeners with it.
     void drop(std::string_view webview);

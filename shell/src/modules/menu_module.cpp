@@ -109,13 +109,20 @@ class MenuModule final : public Module {
         if (!entry) {
             return Error{"invalid menu entry for command `new`: " + entry.error()};
         }
+        if (auto room = services().resources.room_for(call.caller.webview, made.size()); !room) {
+            return Error{room.error()};
+        }
         keep(call, made);
         return nlohmann::json(entry.value()->rid);
     }
 
     CommandResult create_default(ModuleCall& call) {
         auto menu = make_default_menu();
-        keep(call, all_entries(menu));
+        const auto entries = all_entries(menu);
+        if (auto room = services().resources.room_for(call.caller.webview, entries.size()); !room) {
+            return Error{room.error()};
+        }
+        keep(call, entries);
         return nlohmann::json(menu->rid);
     }
 
@@ -147,6 +154,9 @@ class MenuModule final : public Module {
         auto entries = build_menu_entries(items.value(), lookups(), made);
         if (!entries) {
             return args.invalid("items", entries.error());
+        }
+        if (auto room = services().resources.room_for(call.caller.webview, made.size()); !room) {
+            return Error{room.error()};
         }
         if (auto done = insert_entries(*menu.value(), entries.value(), at); !done) {
             return Error{done.error()};

@@ -5,8 +5,20 @@ namespace shell {
 ResourceTable::Id ResourceTable::add(std::shared_ptr<Resource> resource, std::string owner) {
     std::lock_guard lock(mutex_);
     const Id id = next_++;
+    ++open_per_owner_[owner];
     entries_.emplace(id, Entry{std::move(resource), std::move(owner)});
     return id;
+}
+
+Result<void> ResourceTable::room_for(std::string_view owner, std::size_t count) const {
+    std::lock_guard lock(mutex_);
+    const auto found = open_per_owner_.find(owner);
+    const std::size_t open = found == open_per_owner_.end() ? 0 : found->second;
+    if (open + count > most_resources_per_document) {
+        return Error{"too many open resources in this page: at most " +
+                     std::to_string(most_resources_per_document) + "; close some first"};
+    }
+    return {};
 }
 
 std::shared_ptr<Resource> ResourceTable::find(Id id) const {
@@ -23,6 +35,9 @@ bool ResourceTable::close(Id id) {
         return false;
     }
     closing = std::move(found->second.resource);
+    if (auto count = open_per_owner_.find(found->second.owner); --count->second == 0) {
+        open_per_owner_.erase(count);
+    }
     entries_.erase(found);
     return true;
 }
@@ -30,6 +45,9 @@ bool ResourceTable::close(Id id) {
 void ResourceTable::close_all_of(std::string_view owner) {
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [&](const auto& entry) { return entry.second.owner == owner; });
+    if (auto count = open_per_owner_.find(owner); count != open_per_owner_.end()) {
+        open_per_owner_.erase(count);
+    }
 }
 
 std::size_t ResourceTable::size() const {

@@ -4,6 +4,8 @@
 // goes when that document does, so a page that never closes what it made leaks nothing past
 // its own life.
 
+#include "shell/result.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,9 +20,16 @@ class Resource {
     virtual ~Resource() = default;
 };
 
+// A runaway page could otherwise exhaust the process with menus, pictures or tray icons it
+// never closes: past this many open objects in one document, new ones are refused.
+inline constexpr std::size_t most_resources_per_document = 10'000;
+
 class ResourceTable {
   public:
     using Id = std::uint64_t;
+
+    // Whether `owner` may open `count` more objects; asked before making them.
+    Result<void> room_for(std::string_view owner, std::size_t count = 1) const;
 
     // Ids count up from 1 and are never handed out twice.
     Id add(std::shared_ptr<Resource> resource, std::string owner);
@@ -43,6 +52,7 @@ class ResourceTable {
     };
     mutable std::mutex mutex_;
     std::map<Id, Entry> entries_;
+    std::map<std::string, std::size_t, std::less<>> open_per_owner_;
     Id next_ = 1;
 };
 

@@ -222,6 +222,9 @@ class TrayModule final : public Module {
             return args.invalid("id", "a tray icon with id \"" + id + "\" is already open");
         }
 
+        if (auto room = services_->resources.room_for(call.caller.webview); !room) {
+            return Error{room.error()};
+        }
         // The item learns its rid only once it is in the table.
         auto rid = std::make_shared<ResourceTable::Id>(0);
         auto on_activation = [services = std::weak_ptr<CoreServices>(services_), app = &call.app,

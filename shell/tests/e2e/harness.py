@@ -95,6 +95,9 @@ def desktop_environment(home, display, bus_address, path=None):
         "NO_AT_BRIDGE": "1",
         # Software GL under Xvfb now and then never draws the first frame with compositing on.
         "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        # A sanitizer build's settings reach the program under test.
+        **{name: os.environ[name] for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+           if name in os.environ},
     }
 
 

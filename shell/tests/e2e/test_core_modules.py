@@ -203,6 +203,21 @@ def test_resources_go_with_the_document_that_made_them(launch, server):
         "error": f"no image is open under resource id {first['rid']}"}
 
 
+def test_a_page_that_piles_up_objects_is_refused_past_the_bound(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"limits.html?report={server.origin}/report"])
+    got = server.report(timeout=120)
+    assert got == {
+        "made": 10000,
+        "pictureRefused": {"ok": False, "type": "string", "error":
+                           "too many open resources in this page: at most 10000; close some first"},
+        "pictureAfterClose": True,
+        "listenerRefused": {"ok": False, "type": "string", "error":
+                            "too many event listeners in this page: at most 10000; remove some first"},
+        "sameAgain": {"ok": True, "value": 5},
+    }
+    assert app.process.poll() is None
+
+
 class DragSource:
     """Drags a list of files onto a window the way a file manager does, speaking the X drag
     and drop protocol itself; no window manager needed."""

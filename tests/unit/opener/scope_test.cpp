@@ -112,6 +112,15 @@ TEST(OpenerScope, EntriesOfNeitherFormFailToLoad) {
     }
 }
 
+TEST(OpenerScope, AnEntryThatIsNotValidTextIsRefusedNotThrown) {
+    // Found by fuzzing: naming such an entry in the refusal threw out of the reader.
+    for (const json& bad : {json{{"path", "$APPDAT\xb7\xd0]*"}}, json{{"uri", "\xff"}}}) {
+        auto loaded = parse_entry(bad, kVariables);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().rfind("invalid opener scope entry {", 0), 0) << loaded.error();
+    }
+}
+
 TEST(OpenerScope, UrlAndPathEntriesOnlyMatchTheirOwnKind) {
     const auto scope =
         load(std::nullopt, Scope{{json{{"url", "/srv/*"}}, json{{"path", "/srv/*"}}}, {}});

@@ -33,6 +33,9 @@ TEST(BuiltinAddress, OnlyBuiltinContentMovesATopLevelDocumentToThePrivateScheme)
              Case{"https://example.test/", "app://localhost/index.html?q", false, false},
              Case{"https://example.test/", "APP://localhost/", false, false},
              Case{"https://example.test/", "app://other/", false, false},
+             Case{"https://example.test/", "App:index.html", false, false},
+             Case{"https://example.test/", "apps://example.test/", false, true},
+             Case{"https://example.test/", "ap://localhost/", false, true},
              Case{"app://user@localhost/", "app://localhost/", false, false},
              Case{"", "app://localhost/", false, false},
              // A server answering the loading page's navigation with a redirect home.

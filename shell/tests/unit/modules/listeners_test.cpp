@@ -19,10 +19,10 @@ TEST(EventNames, LettersDigitsAndFourMarksOnly) {
 class Addressing : public ::testing::Test {
   protected:
     void SetUp() override {
-        table.add("main", "main", {1, "ping", std::nullopt});
-        table.add("main", "main", {2, "ping", "side"});
-        table.add("side", "side", {3, "ping", std::nullopt});
-        table.add("side", "side", {4, "other", std::nullopt});
+        ASSERT_TRUE(table.add("main", "main", {1, "ping", std::nullopt}));
+        ASSERT_TRUE(table.add("main", "main", {2, "ping", "side"}));
+        ASSERT_TRUE(table.add("side", "side", {3, "ping", std::nullopt}));
+        ASSERT_TRUE(table.add("side", "side", {4, "other", std::nullopt}));
     }
 
     // "webview:id" for each listener reached, in delivery order.
@@ -61,9 +61,27 @@ TEST_F(Addressing, RemovingAndDroppingStopDeliveries) {
     EXPECT_EQ(heard("ping", std::nullopt), (V{"main:2"}));
     EXPECT_EQ(heard("other", std::nullopt), V{});
     // The same id again replaces the listener instead of doubling it.
-    table.add("main", "main", {2, "ping", std::nullopt});
+    ASSERT_TRUE(table.add("main", "main", {2, "ping", std::nullopt}));
     EXPECT_EQ(heard("ping", "main"), (V{"main:2"}));
     EXPECT_EQ(heard("ping", std::nullopt), (V{"main:2"}));
+}
+
+TEST(ListenerTable, APageThatNeverRemovesListenersIsStoppedAtTheBound) {
+    ListenerTable table;
+    for (std::uint64_t id = 1; id <= most_listeners_per_document; ++id) {
+        ASSERT_TRUE(table.add("main", "main", {id, "ping", std::nullopt}));
+    }
+    const auto refused = table.add("main", "main", {0, "ping", std::nullopt});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "too many event listeners in this page: at most 10000; remove some first");
+    // Replacing one it holds, another document, or after removing one: all still taken.
+    EXPECT_TRUE(table.add("main", "main", {7, "other", std::nullopt}));
+    EXPECT_TRUE(table.add("side", "side", {1, "ping", std::nullopt}));
+    table.remove("main", "ping", 1);
+    EXPECT_TRUE(table.add("main", "main", {0, "ping", std::nullopt}));
+    table.drop("main");
+    EXPECT_TRUE(table.add("main", "main", {1, "ping", std::nullopt}));
 }
 
 } // namespace

@@ -20,6 +20,24 @@ TEST(ResourceTable, IdsAreNeverHandedOutTwice) {
     EXPECT_NE(table.find(second), nullptr);
 }
 
+TEST(ResourceTable, EachDocumentHasRoomForABoundedNumberOfObjects) {
+    ResourceTable table;
+    const auto full = "too many open resources in this page: at most 10000; close some first";
+    EXPECT_TRUE(table.room_for("main", most_resources_per_document));
+    EXPECT_EQ(table.room_for("main", most_resources_per_document + 1).error(), full);
+    ResourceTable::Id last = 0;
+    for (std::size_t i = 0; i < most_resources_per_document; ++i) {
+        last = table.add(std::make_shared<Picture>(), "main");
+    }
+    EXPECT_EQ(table.room_for("main").error(), full);
+    EXPECT_TRUE(table.room_for("side", most_resources_per_document));
+    ASSERT_TRUE(table.close(last));
+    EXPECT_TRUE(table.room_for("main"));
+    EXPECT_FALSE(table.room_for("main", 2));
+    table.close_all_of("main");
+    EXPECT_TRUE(table.room_for("main", most_resources_per_document));
+}
+
 TEST(ResourceTable, FindAsChecksTheKind) {
     ResourceTable table;
     const auto id = table.add(std::make_shared<Other>(), "main");
