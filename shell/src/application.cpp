@@ -102,6 +102,10 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
     attach_command_bridge(*this, window);
+    if (!site_permissions) {
+        site_permissions = std::make_shared<SitePermissions>(description, notifying_addresses);
+    }
+    site_permissions->watch(*window);
     struct Closing {
         Impl* app;
         std::string label;

@@ -2,6 +2,7 @@
 // What a built application holds while it runs.
 
 #include "shell/application.hpp"
+#include "permissions/site_permissions.hpp"
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
 #include "webview_window.hpp"
@@ -24,6 +25,8 @@ struct Application::Impl {
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
+    std::vector<std::string> notifying_addresses; // their origins may show notifications
+    std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
     Module* module_named(std::string_view name) const;

@@ -27,6 +27,7 @@ void run() {
     auto builder = shell::ApplicationBuilder::with_defaults();
     builder.add_extension(opener::makeLinkOpener());
     builder.set_command_handler(greetHandler);
+    builder.allow_notifications_from(startup_url);
     builder.set_startup_hook(NavigationHook(std::move(startup_url)));
 
     auto created = run_on_thread<shell::ApplicationDescription>(

@@ -53,6 +53,9 @@ class ApplicationBuilder {
     ApplicationBuilder& add_extension(std::unique_ptr<Module> extension);
     ApplicationBuilder& set_command_handler(CommandHandler handler);
     ApplicationBuilder& set_startup_hook(StartupHook hook);
+    // Pages of this address's origin may show desktop notifications, as built-in pages may;
+    // pages of any other origin may not.
+    ApplicationBuilder& allow_notifications_from(std::string address);
 
     // Makes the application real: toolkit, engine context, private scheme, bridge.
     Result<Application> build(ApplicationDescription description) &&;
