@@ -3,31 +3,56 @@ who may show them, what the service is sent, and a click coming back to the page
 
 import subprocess
 
-REPORTER = """<script>
-const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
-</script>"""
+import pytest
 
-START_PAGE = REPORTER + """<title>start</title>
+from harness import wait_until
+
+# Pages ask on a click: the engine lets a page ask for notifications only from a user's gesture.
+ASKING_PAGE = """<!doctype html><title>asking</title>
+<style>html, body { margin: 0; height: 100%; }</style>
 <script>
-report({ hello: typeof Notification, p: typeof Notification !== "undefined" && Notification.permission });
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
 window.addEventListener("focus", () => report({ event: "focus" }));
 window.addEventListener("blur", () => report({ event: "blur" }));
-document.onclick = (async () => {
+window.addEventListener("load", () => report({ event: "ready" }));
+function notify(title, options, then = {}) {
+    const note = new Notification(title, options);
+    for (const event of ["show", "click", "close"]) {
+        note.addEventListener(event, () => {
+            report({ event, title });
+            then[event]?.(note);
+        });
+    }
+}
+// The first is dismissed on the desktop, the second clicked there, the third closed by the page.
+document.onclick = async () => {
     const answer = await Notification.requestPermission();
-    report({ permission: answer, frame: false });
+    report({ permission: answer });
     if (answer !== "granted") return;
-    const note = new Notification("Build <finished>", { body: "<b>all</b> green & done" });
-    note.onshow = () => report({ event: "show" });
-    note.onclick = () => report({ event: "click" });
-    note.onclose = () => report({ event: "close" });
-});
-</script>
-<iframe src="FRAME"></iframe>"""
-
-ASKING_PAGE = REPORTER + """<script>
-Notification.requestPermission().then((answer) =>
-    report({ permission: answer, frame: window !== window.top, origin: location.origin }));
+    notify("Build <finished>", { body: "<b>all</b> green & done" }, { close: () =>
+        notify("Second", {}, { click: () =>
+            notify("Third", {}, { show: (third) => third.close() }) }) });
+};
 </script>"""
+
+FRAME_HOST = """<!doctype html><title>host</title>
+<style>html, body { margin: 0; height: 100%; } iframe { border: 0; width: 100%; height: 100%; }
+</style><iframe src="FRAME"></iframe>"""
+
+MOVE_AWAY = """<!doctype html><script>location.href = "TARGET";</script>"""
+
+
+def next_event(server, wanted):
+    """Skips reports up to the one that has `wanted`; answers it."""
+    while True:
+        got = server.report()
+        if wanted in got.values() or wanted in got:
+            return got
+
+
+def click_page(app, window):
+    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "350", "click", "1"],
+                   env=app.env, check=True, capture_output=True, timeout=20)
 
 
 def bus_call(env, method, *args):
@@ -45,30 +70,55 @@ def take_focus_away(env):
     connection.close()
 
 
-def test_explore(launch, server, fake_service):
+def test_start_page_notifies_and_a_click_raises_the_window(launch, server, fake_service):
     calls = fake_service("fake_desktop_services.py", "notifications")
-    other = server.origin.replace("127.0.0.1", "localhost")
-    server.page("/frame", ASKING_PAGE)
-    server.page("/other", ASKING_PAGE)
-    start = server.page("/start", START_PAGE.replace("FRAME", other + "/frame"))
-    app = launch(env={"STARTUP_URL": start})
+    app = launch(env={"STARTUP_URL": server.page("/start", ASKING_PAGE)})
     window = app.window()
-    import time; time.sleep(2)
-    subprocess.run(["xdotool", "mousemove", "--window", window, "400", "500", "click", "1"], env=app.env)
-    for _ in range(4):
-        try:
-            print(server.report(10))
-        except AssertionError:
-            app.stop(); print(app._output[1][-3000:]); raise
-    print(calls())
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "granted"}
+    next_event(server, "show")
+
+    (first,) = calls()
+    assert first["method"] == "Notify"
+    assert first["app_name"] == "Zelnor IT Assistant"
+    assert first["summary"] == "Build <finished>"
+    # The stand-in reads markup in bodies, so the page's text reaches it escaped.
+    assert first["body"] == "&lt;b&gt;all&lt;/b&gt; green &amp; done"
+    assert "default" in first["actions"]
+    assert first["hints"]["desktop-entry"] == "com.zelnorix.assistant"
+
+    bus_call(app.env, "test.Control.Dismiss", str(first["id"]))
+    assert next_event(server, "close") == {"event": "close", "title": "Build <finished>"}
+    assert next_event(server, "show") == {"event": "show", "title": "Second"}
+
     take_focus_away(app.env)
-    import time; time.sleep(1)
-    bus_call(app.env, "test.Control.Click", str(calls()[0]["id"]))
-    for _ in range(4):
-        try:
-            print(server.report(5))
-        except AssertionError:
-            break
-    print(calls())
-    app.stop()
-    print(app._output[1][-3000:])
+    next_event(server, "blur")
+    second = calls()[-1]
+    bus_call(app.env, "test.Control.Click", str(second["id"]))
+    assert next_event(server, "click") == {"event": "click", "title": "Second"}
+    next_event(server, "focus")  # the window was raised and took the focus
+
+    assert next_event(server, "close") == {"event": "close", "title": "Third"}
+    third = next(c for c in calls() if c.get("summary") == "Third")
+    wait_until(lambda: {"method": "CloseNotification", "id": third["id"]} in calls(),
+               what="the page's own close to reach the service")
+
+
+@pytest.mark.parametrize("case", ["another origin", "a frame of another origin", "no service"])
+def test_who_may_not_notify(launch, server, fake_service, case):
+    calls = fake_service("fake_desktop_services.py", "notifications") if case != "no service" \
+        else (lambda: [])
+    other = server.origin.replace("127.0.0.1", "localhost")
+    server.page("/ask", ASKING_PAGE)
+    start = {
+        "another origin": MOVE_AWAY.replace("TARGET", other + "/ask"),
+        "a frame of another origin": FRAME_HOST.replace("FRAME", other + "/ask"),
+        "no service": ASKING_PAGE,
+    }[case]
+    app = launch(env={"STARTUP_URL": server.page("/start", start)})
+    window = app.window()
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "denied"}
+    assert calls() == []
