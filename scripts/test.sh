@@ -11,6 +11,12 @@ git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
 scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 
+# The shell builds and passes its own unit and end-to-end tests without the program.
+shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
+cmake -S shell -B "$shell_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$shell_build_dir"
+ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
+
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
 if [ "${SKIP_PACKAGE_TESTS:-}" != 1 ]; then

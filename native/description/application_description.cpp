@@ -1,7 +1,7 @@
 #include "application_description.hpp"
 
 #include "access_rules.hpp"
-#include "builtin_frontend.hpp"
+#include "shell/embedded_frontend.hpp"
 
 #include <opener/link_opener.hpp>
 #include <shell/page_api.hpp>
@@ -59,9 +59,9 @@ shell::ApplicationDescription buildApplicationDescription() {
     description.build = {"../src", std::nullopt};
     description.packaging = packaging();
     description.package = packageIdentity();
-    description.default_window_icon = defaultWindowIcon();
+    description.default_window_icon = shell::embedded::default_window_icon();
     description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
-    description.assets = builtinAssets();
+    description.assets = shell::embedded::builtin_assets();
     description.access_rules = buildAccessRules();
     return description;
 }

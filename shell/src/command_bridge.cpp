@@ -22,30 +22,27 @@ std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Replies are built in a context of the bridge's own: the one a message arrives in is
-// gone once its signal has been handled, and answers may come later.
-JSCContext* reply_context() {
-    static JSCContext* context = jsc_context_new();
-    return context;
-}
-
-// Sends the reply back through the bridge's promise as JSON text.
-Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
-    // Holds our reference for as long as an answer may still come; made in place, since a
+// Sends the reply back through the bridge's promise as JSON text. The reply's value is made
+// in the context of the message it answers: a value from any other context can be collected
+// while the engine still reads it.
+Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* context, nlohmann::json id) {
+    // Holds our references for as long as an answer may still come; made in place, since a
     // copy of it would drop the reference early.
     class Hold {
       public:
-        explicit Hold(WebKitScriptMessageReply* reply)
-            : reply_(webkit_script_message_reply_ref(reply)) {}
+        Hold(WebKitScriptMessageReply* reply, JSCContext* context)
+            : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
         ~Hold() { webkit_script_message_reply_unref(reply_); }
-        WebKitScriptMessageReply* get() const { return reply_; }
+        WebKitScriptMessageReply* reply() const { return reply_; }
+        JSCContext* context() const { return context_.get(); }
 
       private:
         WebKitScriptMessageReply* reply_;
+        GRef<JSCContext> context_;
     };
-    auto hold = std::make_shared<Hold>(reply);
+    auto hold = std::make_shared<Hold>(reply, context);
     return Resolver([hold, id = std::move(id)](Reply answer) {
         nlohmann::json message = {{"id", id}, {"ok", answer.ok}};
         if (answer.ok && answer.value.is_binary()) {
@@ -59,8 +56,8 @@ Resolver resolver_for(WebKitScriptMessageReply* reply, nlohmann::json id) {
             message["error"] = std::move(answer.error);
         }
         GRef<JSCValue> text =
-            adopt(jsc_value_new_string(reply_context(), json_text(message).c_str()));
-        webkit_script_message_reply_return_value(hold->get(), text.get());
+            adopt(jsc_value_new_string(hold->context(), json_text(message).c_str()));
+        webkit_script_message_reply_return_value(hold->reply(), text.get());
     });
 }
 
@@ -114,6 +111,46 @@ bool nested_deeper_than(std::string_view text, int limit) {
         }
     }
     return false;
+}
+
+// The id of a call too deep to parse whole, so that its refusal still settles the page's
+// promise. The page puts the id first; the reader stops there, or where nesting begins.
+nlohmann::json leading_call_id(std::string_view text) {
+    struct IdReader : nlohmann::json_sax<nlohmann::json> {
+        int depth = 0;
+        bool at_id = false;
+        nlohmann::json id;
+
+        bool scalar(nlohmann::json value) {
+            if (depth == 1 && at_id && (value.is_number() || value.is_string())) {
+                id = std::move(value);
+                return false;
+            }
+            at_id = false;
+            return true;
+        }
+        bool null() override { return scalar(nullptr); }
+        bool boolean(bool) override { return scalar(nullptr); }
+        bool number_integer(number_integer_t v) override { return scalar(v); }
+        bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
+        bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+        bool string(string_t& v) override { return scalar(v); }
+        bool binary(binary_t&) override { return scalar(nullptr); }
+        bool start_object(std::size_t) override { return ++depth == 1; }
+        bool key(string_t& name) override {
+            at_id = name == "id";
+            return true;
+        }
+        bool end_object() override { return false; }
+        bool start_array(std::size_t) override { return false; }
+        bool end_array() override { return false; }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } reader;
+    nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
+    return reader.id;
 }
 
 // The page's own number for the call, so its reply finds the promise; anything else is null.
@@ -210,12 +247,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     const auto document = string_property(message, "document");
     const auto text = string_property(message, "call");
 
+    JSCContext* context = jsc_value_get_context(message);
     if (text && nested_deeper_than(*text, deepest_call)) {
-        resolver_for(reply, nullptr).reject("malformed command call: nested too deeply");
+        resolver_for(reply, context, leading_call_id(*text))
+            .reject("malformed command call: nested too deeply");
         return TRUE;
     }
     nlohmann::json parsed = nlohmann::json::parse(text.value_or(""), nullptr, false);
-    Resolver resolver = resolver_for(reply, call_id(parsed));
+    Resolver resolver = resolver_for(reply, context, call_id(parsed));
     if (!window || !document || !text || parsed.is_discarded()) {
         resolver.reject("malformed command call: expected JSON text");
         return TRUE;

@@ -1,84 +1,22 @@
-"""Fixtures that run the real program as a user would meet it: in its own X server, with a
-private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from outside."""
+"""The program's end-to-end tests start `assistant` or the program test program, built in
+ASSISTANT_BUILD_DIR (by default build/), with the shell's harness and fixtures."""
 
-import json
 import os
 import pathlib
-import subprocess
+import sys
 
 import pytest
 
-from harness import App, HttpServer, desktop_environment, session_bus, x_server
-
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "shell" / "tests" / "e2e"))
+
+from fixtures import *  # noqa: E402,F401,F403  (the fixtures pytest looks up by name)
+
 BUILD = pathlib.Path(os.environ.get("ASSISTANT_BUILD_DIR", ROOT / "build"))
 ASSISTANT = BUILD / "native" / "assistant"
-SHELL_TEST_APP = BUILD / "tests" / "e2e" / "shell_test_app"
-
-
-@pytest.fixture(scope="session")
-def display():
-    with x_server() as name:
-        yield name
+PROGRAM_TEST_APP = BUILD / "tests" / "e2e" / "program_test_app"
 
 
 @pytest.fixture
-def bus():
-    with session_bus() as address:
-        yield address
-
-
-@pytest.fixture
-def home(tmp_path):
-    return tmp_path / "home"
-
-
-@pytest.fixture
-def user_env(display, bus, home):
-    return desktop_environment(home, display, bus)
-
-
-@pytest.fixture
-def server():
-    with HttpServer() as http:
-        yield http
-
-
-@pytest.fixture
-def launch(user_env, tmp_path):
-    """Starts the program (or the shell test program); every started process is ended."""
-    started = []
-
-    def start(binary=ASSISTANT, args=(), env=None, cwd=None):
-        full_env = dict(user_env)
-        full_env.update(env or {})
-        full_env = {k: v for k, v in full_env.items() if v is not None}
-        app = App([str(binary), *args], full_env, cwd or tmp_path)
-        started.append(app)
-        return app
-
-    yield start
-    for app in started:
-        app.stop()
-
-
-@pytest.fixture
-def fake_service(user_env, tmp_path):
-    """Starts a stand-in desktop service (a script beside the tests) on the test's session
-    bus; answers a reader of the calls it logged."""
-    started = []
-
-    def start(script, *args):
-        log = tmp_path / f"{script}-{len(started)}.jsonl"
-        service = subprocess.Popen(
-            ["/usr/bin/python3", str(pathlib.Path(__file__).parent / script), str(log), *args],
-            env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": user_env["DBUS_SESSION_BUS_ADDRESS"]},
-            stdout=subprocess.PIPE, text=True)
-        assert service.stdout.readline().strip() == "ready"
-        started.append(service)
-        return lambda: [json.loads(l) for l in log.read_text().splitlines()] if log.exists() else []
-
-    yield start
-    for service in started:
-        service.terminate()
-        service.wait(timeout=10)
+def default_binary():
+    return ASSISTANT

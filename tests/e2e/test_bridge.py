@@ -4,7 +4,7 @@ import json
 import time
 import urllib.parse
 
-from conftest import SHELL_TEST_APP
+from conftest import PROGRAM_TEST_APP
 
 OUTCOME = """
 async function outcome(promise) {
@@ -92,7 +92,7 @@ def test_local_pages_get_granted_commands_only(launch, server):
              ["greet", "BYTES"], ["nothing", {}]]
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "calls": json.dumps(calls)})
-    launch(SHELL_TEST_APP, ["pages", "bridge.html?" + query])
+    launch(PROGRAM_TEST_APP, ["pages", "bridge.html?" + query])
     got = server.report()
     refused = lambda key: {"ok": False, "type": "string", "error": f"Command {key} not allowed by ACL"}
     assert got == [
@@ -129,7 +129,7 @@ def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
     </script>""")
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "frame": server.origin + "/frame.html"})
-    launch(SHELL_TEST_APP, ["pages", "frame_host.html?" + query])
+    launch(PROGRAM_TEST_APP, ["pages", "frame_host.html?" + query])
     reports = [server.report(), server.report()]
     own = next(r for r in reports if "own" in r)
     frame = next(r for r in reports if "own" not in r)
@@ -156,7 +156,7 @@ def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server
         setInterval(fire, 0);
         setTimeout(() => {{ location.href = {json.dumps(landed)}; }}, 50);
     """)
-    launch(SHELL_TEST_APP, ["pages", "index.html", url])
+    launch(PROGRAM_TEST_APP, ["pages", "index.html", url])
     got = server.report()
     assert got == {"landed": {"ok": True, "value": "com.zelnorix.shelltest"}}
     time.sleep(0.5)
@@ -164,3 +164,45 @@ def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server
     assert beacons, "the leaving page's calls were answered"
     assert all(b == "REFUSED Command plugin:app|identifier not allowed by ACL" for b in beacons), \
         [b for b in beacons if not b.startswith("REFUSED")]
+
+
+def test_a_call_refused_before_it_is_read_still_settles(launch, server):
+    url = remote_page(server, "/deep", """
+        let deep = {};
+        for (let i = 0; i < 2000; i++) deep = { deep };
+        (async () => report([
+            await outcome(window.__SHELL__.core.invoke("greet", deep)),
+            await outcome(window.__SHELL__.core.invoke("greet", { name: "after" })),
+        ]))();
+    """)
+    launch(env={"STARTUP_URL": url})
+    assert server.report() == [
+        {"ok": False, "type": "string", "error": "malformed command call: nested too deeply"},
+        {"ok": True, "value": "Hello, after! You've been greeted from C++!"},
+    ]
+
+
+def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
+    # Tens of thousands of replies at once used to let the engine collect a reply's value
+    # while it still read it, and the program died within seconds.
+    url = remote_page(server, "/flood", """
+        const rounds = 4, perRound = 50000;
+        let replies = 0;
+        document.addEventListener("__shell:reply", () => replies++);
+        const call = JSON.stringify({ id: 1, cmd: "plugin:app|name" });
+        (async () => {
+            for (let round = 0; round < rounds; round++) {
+                for (let i = 0; i < perRound; i++) {
+                    document.dispatchEvent(new CustomEvent("__shell:call", { detail: call }));
+                }
+                const until = (round + 1) * perRound;
+                while (replies < until) await new Promise((r) => setTimeout(r, 50));
+            }
+            report({ replies, after: await outcome(window.__SHELL__.core.invoke("greet", { name: "x" })) });
+        })();
+    """)
+    app = launch(env={"STARTUP_URL": url})
+    got = server.report(timeout=120)
+    assert got == {"replies": 200000,
+                   "after": {"ok": True, "value": "Hello, x! You've been greeted from C++!"}}
+    assert app.process.poll() is None

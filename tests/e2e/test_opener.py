@@ -9,7 +9,7 @@ import urllib.parse
 
 import pytest
 
-from conftest import SHELL_TEST_APP
+from conftest import PROGRAM_TEST_APP
 from harness import wait_until
 
 LAUNCHER = """#!/bin/sh
@@ -63,7 +63,7 @@ def click(app, window, button=1, modifier=None):
 def open_case(launch, server, launchers, name):
     query = urllib.parse.urlencode({"case": name, "server": server.origin})
     server.page("/followed", "<!doctype html><title>followed</title>")
-    app = launch(SHELL_TEST_APP, ["pages", "links.html?" + query], env=launchers["env"])
+    app = launch(PROGRAM_TEST_APP, ["pages", "links.html?" + query], env=launchers["env"])
     window = app.window()
     wait_until(lambda: ("/ready", name) in server.bodies, what="the test page")
     return app, window

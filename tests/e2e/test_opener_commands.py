@@ -6,7 +6,7 @@ import urllib.parse
 
 import pytest
 
-from conftest import SHELL_TEST_APP
+from conftest import PROGRAM_TEST_APP
 
 @pytest.fixture
 def desktop_services(fake_service):
@@ -16,7 +16,7 @@ def desktop_services(fake_service):
 def run_steps(launch, server, steps, env=None):
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "steps": json.dumps(steps)})
-    launch(SHELL_TEST_APP, ["pages", "opener_api.html?" + query], env=env)
+    launch(PROGRAM_TEST_APP, ["pages", "opener_api.html?" + query], env=env)
     got = server.report()
     assert "error" not in got, got
     assert got["enumerable"] is False

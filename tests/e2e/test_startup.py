@@ -2,7 +2,7 @@
 
 import pytest
 
-from conftest import SHELL_TEST_APP
+from conftest import PROGRAM_TEST_APP
 from harness import close_window
 
 
@@ -77,7 +77,7 @@ def test_cookies_and_site_storage_survive_a_restart(launch, server):
 
 
 def test_description_without_main_window_is_fatal(launch):
-    app = launch(SHELL_TEST_APP, ["no-main-window"])
+    app = launch(PROGRAM_TEST_APP, ["no-main-window"])
     status, _, err = app.wait_exit()
     assert status == 101
     assert err.strip().splitlines()[-1] == "Failed to get main window"

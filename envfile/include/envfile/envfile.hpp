@@ -77,10 +77,12 @@ Result<std::filesystem::path> find_nearest(const std::filesystem::path& start);
 Result<void> load(std::istream& input, Environment& env);
 
 // find_nearest(start), then load() that file into `env`. Yields the file's path when it was
-// loaded to its end.
+// loaded to its end. A file that another user owns or that others may write is refused
+// unread, and the search does not go past it.
 Result<std::filesystem::path> load_nearest(const std::filesystem::path& start, Environment& env);
 
-// The same, from the working directory into the process environment.
+// The same, from the working directory into the process environment; a refused file is named,
+// with why, in one line on standard error.
 Result<std::filesystem::path> load_nearest();
 
 } // namespace envfile

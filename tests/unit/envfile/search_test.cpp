@@ -132,6 +132,67 @@ TEST_F(Search, PartialLoadIsReportedButKept) {
     EXPECT_EQ(env.variables, (FakeEnvironment::Variables{{"A", "1"}, {"B", "2"}}));
 }
 
+// Entries reach every process we start, so a file someone else could write is refused and
+// the search goes no further up.
+TEST_F(Search, RefusesAFileOthersCouldHaveWritten) {
+    struct Case {
+        const char* name;
+        fs::perms extra;
+        int owner; // -1: ours
+        int group; // -1: ours
+        bool needs_root;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ours, private", fs::perms::none, -1, -1, false, true},
+        {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
+        {"another user's", fs::perms::none, 54321, -1, true, false},
+        {"root's", fs::perms::none, 0, 0, true, true},
+        {"writable by a shared group", fs::perms::group_write, -1, 54321, true, false},
+        {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) {
+            continue; // only root can hand a file to someone else
+        }
+        write(".env", "A=outer\n");
+        dir("a");
+        write("a/.env", "A=inner\n");
+        const auto file = root_ / "a/.env";
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | c.extra);
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        FakeEnvironment env;
+
+        const auto result = envfile::load_nearest(root_ / "a", env);
+
+        EXPECT_EQ(result.ok(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(env.get("A"), "inner");
+        } else {
+            EXPECT_NE(result.error().find(file.string()), std::string::npos) << result.error();
+            EXPECT_TRUE(env.variables.empty());
+        }
+        fs::remove(file);
+    }
+}
+
+TEST_F(Search, ARefusedFileIsNamedOnStandardError) {
+    write(".env", "ENVFILE_TEST_PLANTED=1\n");
+    fs::permissions(root_ / ".env", fs::perms::others_write, fs::perm_options::add);
+    const auto previous = fs::current_path();
+    fs::current_path(dir("work"));
+
+    testing::internal::CaptureStderr();
+    const auto result = envfile::load_nearest();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    fs::current_path(previous);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(std::getenv("ENVFILE_TEST_PLANTED"), nullptr);
+    EXPECT_EQ(said, "ignoring " + (root_ / ".env").string() + ": other users can write it\n");
+}
+
 // The one test on the real process: working directory and environment.
 TEST_F(Search, LoadsIntoTheProcessEnvironmentFromTheWorkingDirectory) {
     write(".env", "ENVFILE_TEST_KEPT=file\nENVFILE_TEST_NEW=new\nENVFILE_TEST_BAD=fixed\n");

@@ -1,0 +1,306 @@
+#!/usr/bin/python3
+"""Start-up, memory and command round trips of `assistant` side by side with the bare-engine
+baselines and a browser's app mode, in one run. Started by bench/run.sh, which puts it in a
+network namespace of its own with only loopback; see bench/README.md for how to read it.
+
+    bench/bench.py [--rounds N] [--greet-rounds N] [--build BUILD_DIR] [--only-startup]
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from bench_server import BenchServer
+from screen_watch import ScreenWatch
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from harness import start_session_bus, start_xvfb  # noqa: E402
+
+# The loading page's grey, and the start-up page's own colour: the first drawn frame is the
+# first time either shows on screen.
+LOADING_GREY = (0x80, 0x80, 0x80)
+START_BLUE = (0x33, 0x66, 0xCC)
+START_PAGE = """<!doctype html><html><head><title>bench</title>
+<style>html,body{margin:0;height:100%;background:#3366cc}</style></head>
+<body><p>start page</p>
+<script>addEventListener("load", () => fetch("/loaded", { method: "POST", body: "x" }));</script>
+</body></html>"""
+GREET_PAGE = (pathlib.Path(__file__).parent / "greet_page.html").read_text()
+SETTLE_SECONDS = 3.0  # memory is read this long after the page reported its load
+TIMEOUT_SECONDS = 30.0
+
+
+class Subject:
+    def __init__(self, name, argv, env=None):
+        self.name, self.argv, self.env = name, argv, env or {}
+
+
+def subjects(build, home_of_round):
+    bare = str(build / "bench" / "bare_webview")
+    chromium = [shutil.which("chromium") or "/usr/bin/chromium"]
+    if os.geteuid() == 0:
+        chromium.append("--no-sandbox")  # the browser refuses to run as root with its sandbox
+
+    def chromium_argv(url):
+        return chromium + [f"--app={url}", f"--user-data-dir={home_of_round()}/chromium",
+                           "--no-first-run", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync",
+                           "--window-size=600,700"]
+
+    return {
+        "assistant": Subject("assistant", lambda url: [str(build / "native" / "assistant")]),
+        "(a) bare, direct": Subject("(a) bare, direct", lambda url: [bare]),
+        "(b) bare, two-step": Subject("(b) bare, two-step", lambda url: [bare, "two-step"]),
+        "chromium --app": Subject("chromium --app", chromium_argv),
+    }
+
+
+def desktop_env(home, display, bus):
+    for sub in ("config", "data", "cache", "runtime"):
+        (home / sub).mkdir(parents=True, exist_ok=True)
+    os.chmod(home / "runtime", 0o700)
+    return {"PATH": os.environ["PATH"], "HOME": str(home), "DISPLAY": display,
+            "DBUS_SESSION_BUS_ADDRESS": bus, "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8", "XDG_CONFIG_HOME": str(home / "config"),
+            "XDG_DATA_HOME": str(home / "data"), "XDG_CACHE_HOME": str(home / "cache"),
+            "XDG_RUNTIME_DIR": str(home / "runtime")}
+
+
+def process_tree(root):
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = pathlib.Path(f"/proc/{entry}/stat").read_text()
+            except OSError:
+                continue
+            parents[int(entry)] = int(stat[stat.rfind(")") + 2:].split()[1])
+    tree = [root]
+    for pid in tree:
+        tree.extend(child for child, parent in parents.items() if parent == pid)
+    return tree
+
+
+def tree_memory(build, pid):
+    out = subprocess.run([str(build / "bench" / "tree_memory"), str(pid)], capture_output=True,
+                         text=True, check=True).stdout
+    fields = dict(item.split("=") for item in out.split())
+    return int(fields["distinct_kib"]) / 1024, int(fields["pss_kib"]) / 1024
+
+
+def stop(process):
+    tree = process_tree(process.pid)
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    for pid in tree[1:]:  # helpers that outlived the program, by the ids we saw
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def launch(build, subject, url, env, pin_cpu=None):
+    argv = [str(build / "bench" / "subreaper")] + subject.argv(url)
+    if pin_cpu is not None:
+        argv = ["taskset", "-c", str(pin_cpu)] + argv
+    return subprocess.Popen(argv, env={**env, "STARTUP_URL": url, **subject.env}, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def startup_round(build, subject, server, screen, env):
+    server.reset()
+    url = server.url("/start")
+    start = time.monotonic()
+    process = launch(build, subject, url, env)
+    frame = None
+    try:
+        deadline = start + TIMEOUT_SECONDS
+        while time.monotonic() < deadline and (frame is None or server.arrival("/loaded") is None):
+            if frame is None and screen.shows_any((LOADING_GREY, START_BLUE)):
+                frame = time.monotonic()
+            time.sleep(0.002)
+        loaded = server.arrival("/loaded")
+        if loaded is None or frame is None:
+            raise RuntimeError(f"{subject.name}: the start-up page never loaded or showed")
+        time.sleep(SETTLE_SECONDS)
+        distinct, pss = tree_memory(build, process.pid)
+    finally:
+        stop(process)
+    return {"request": (server.arrival("/start") - start) * 1000, "frame": (frame - start) * 1000,
+            "load": (loaded - start) * 1000, "distinct": distinct, "pss": pss}
+
+
+def greet_round(build, subject, server, env, pin_cpu):
+    server.reset()
+    process = launch(build, subject, server.url("/greet"), env, pin_cpu)
+    try:
+        report = server.wait_report(TIMEOUT_SECONDS * 4)
+    finally:
+        stop(process)
+    if report is None:
+        raise RuntimeError(f"{subject.name}: the greet page sent no report")
+    return report
+
+
+def median_of(rows, key):
+    return statistics.median(row[key] for row in rows)
+
+
+def print_startup(results, rounds):
+    print(f"\nStart-up and memory: medians of {rounds} rounds (one warm-up round dropped), "
+          "subjects rotated round by round.\n")
+    keys = ["request", "frame", "load", "distinct", "pss"]
+    medians = {name: {k: median_of(rows, k) for k in keys} for name, rows in results.items()}
+    print("| subject | first request ms | first frame ms | load ms | distinct MiB | PSS MiB |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name, m in medians.items():
+        print(f"| {name} | {m['request']:.0f} | {m['frame']:.0f} | {m['load']:.0f} | "
+              f"{m['distinct']:.1f} | {m['pss']:.1f} |")
+    print("\n| ratio | first request | first frame | load | distinct | PSS |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name in medians:
+        if name.startswith("assistant"):
+            for base in ("chromium --app", "(b) bare, two-step"):
+                if base in medians and all(medians[base].values()):
+                    cells = " | ".join(f"{medians[name][k] / medians[base][k]:.2f}" for k in keys)
+                    print(f"| {name} / {base} | {cells} |")
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * fraction))]
+
+
+def print_greet(results, rounds):
+    print(f"\nCommand round trips from a remote page: medians of {rounds} rounds; each round "
+          "10,000 sequential awaits, then 1,000 in flight at once.\n")
+    print("| subject | CPUs | sequential calls/s | p50 µs | p99 µs | "
+          "in flight calls/s | p50 µs | p99 µs |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
+    summary = {}
+    for (name, pinned), reports in results.items():
+        row = {
+            "seq_rate": statistics.median(len(r["seq"]) / r["seqTotal"] * 1000 for r in reports),
+            "seq_p50": statistics.median(percentile(r["seq"], 0.5) for r in reports) * 1000,
+            "seq_p99": statistics.median(percentile(r["seq"], 0.99) for r in reports) * 1000,
+            "fly_rate": statistics.median(len(r["flight"]) / r["flightTotal"] * 1000
+                                          for r in reports),
+            "fly_p50": statistics.median(percentile(r["flight"], 0.5) for r in reports) * 1000,
+            "fly_p99": statistics.median(percentile(r["flight"], 0.99) for r in reports) * 1000,
+        }
+        summary[(name, pinned)] = row
+        print(f"| {name} | {'one (taskset)' if pinned else 'all'} | {row['seq_rate']:.0f} | "
+              f"{row['seq_p50']:.0f} | {row['seq_p99']:.0f} | {row['fly_rate']:.0f} | "
+              f"{row['fly_p50']:.0f} | {row['fly_p99']:.0f} |")
+    for pinned in (False, True):
+        ours, raw = summary.get(("assistant greet", pinned)), summary.get(("raw echo", pinned))
+        if ours and raw:
+            print(f"| greet / raw | {'one' if pinned else 'all'} | "
+                  f"{ours['seq_rate'] / raw['seq_rate']:.2f} | | | "
+                  f"{ours['fly_rate'] / raw['fly_rate']:.2f} | | |")
+
+
+def print_assets(build):
+    print("\nAsset `get` per built-in entry (decompressed on every call), 20,000 calls each.\n")
+    print("| entry | stored bytes | plain bytes | median µs | p99 µs |")
+    print("|---|---:|---:|---:|---:|")
+    out = subprocess.run([str(build / "bench" / "asset_get")], capture_output=True, text=True,
+                         check=True).stdout
+    for line in out.splitlines():
+        key, stored, plain, median, p99 = line.split()
+        print(f"| `{key}` | {stored} | {plain} | {median} | {p99} |")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--greet-rounds", type=int, default=5)
+    parser.add_argument("--build", default=str(ROOT / "build"))
+    parser.add_argument("--only-startup", action="store_true")
+    args = parser.parse_args()
+    if [name for _, name in socket.if_nameindex()] != ["lo"]:
+        sys.exit("bench.py runs in a network namespace with only loopback: use bench/run.sh")
+    build = pathlib.Path(args.build)
+
+    scratch = pathlib.Path(tempfile.mkdtemp(prefix="assistant-bench-"))
+    counter = iter(range(1 << 30))
+    current_home = [scratch]
+
+    def fresh_home():
+        current_home[0] = scratch / f"home-{next(counter)}"
+        return current_home[0]
+
+    xvfb, display = start_xvfb()
+    bus, bus_address = start_session_bus()
+    startup = {}
+    greet = {}
+    try:
+        with BenchServer({"/start": START_PAGE, "/greet": GREET_PAGE},
+                         isolated={"/greet"}) as server:
+            screen = ScreenWatch(display)
+            catalogue = subjects(build, lambda: current_home[0])
+            for round_number in range(args.rounds + 1):  # round 0 warms caches and is dropped
+                # Rotate the order too, so no subject always follows the same one.
+                names = list(catalogue)
+                names = names[round_number % len(names):] + names[:round_number % len(names)]
+                for name in names:
+                    env = desktop_env(fresh_home(), display, bus_address)
+                    result = startup_round(build, catalogue[name], server, screen, env)
+                    if round_number > 0:
+                        startup.setdefault(name, []).append(result)
+                print(f"start-up round {round_number} done", file=sys.stderr)
+
+            if not args.only_startup:
+                cpu = sorted(os.sched_getaffinity(0))[-1]
+                greeters = {"assistant greet": catalogue["assistant"],
+                            "raw echo": catalogue["(a) bare, direct"]}
+                for round_number in range(args.greet_rounds + 1):
+                    for pinned in (False, True):
+                        for name, subject in greeters.items():
+                            env = desktop_env(fresh_home(), display, bus_address)
+                            report = greet_round(build, subject, server, env,
+                                                 cpu if pinned else None)
+                            if round_number > 0:
+                                greet.setdefault((name, pinned), []).append(report)
+                    print(f"greet round {round_number} done", file=sys.stderr)
+            screen.close()
+    finally:
+        bus.terminate()
+        xvfb.terminate()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    print_machine()
+    print_startup(startup, args.rounds)
+    if greet:
+        print_greet(greet, args.greet_rounds)
+        print_assets(build)
+
+
+def print_machine():
+    model = next((line.split(":", 1)[1].strip()
+                  for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines()
+                  if line.startswith("model name")), "unknown CPU")
+    chromium = subprocess.run([shutil.which("chromium") or "chromium", "--version"],
+                              capture_output=True, text=True).stdout.strip()
+    webkit = subprocess.run(["pkg-config", "--modversion", "webkit2gtk-4.1"], capture_output=True,
+                            text=True).stdout.strip()
+    print(f"Machine: {model}, {os.cpu_count()} CPUs, kernel {os.uname().release}; "
+          f"WebKitGTK {webkit}; {chromium}; Xvfb (software GL).")
+
+
+if __name__ == "__main__":
+    main()

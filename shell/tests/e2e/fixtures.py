@@ -1,0 +1,81 @@
+"""Fixtures that run a program on the shell as a user would meet it: in its own X server, with
+a private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from outside. A
+conftest imports them all and names the program `launch` starts by default (`default_binary`)."""
+
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+from harness import App, HttpServer, desktop_environment, session_bus, x_server
+
+
+@pytest.fixture(scope="session")
+def display():
+    with x_server() as name:
+        yield name
+
+
+@pytest.fixture
+def bus():
+    with session_bus() as address:
+        yield address
+
+
+@pytest.fixture
+def home(tmp_path):
+    return tmp_path / "home"
+
+
+@pytest.fixture
+def user_env(display, bus, home):
+    return desktop_environment(home, display, bus)
+
+
+@pytest.fixture
+def server():
+    with HttpServer() as http:
+        yield http
+
+
+@pytest.fixture
+def launch(user_env, tmp_path, default_binary):
+    """Starts a program (by default the conftest's); every started process is ended."""
+    started = []
+
+    def start(binary=None, args=(), env=None, cwd=None):
+        binary = binary or default_binary
+        full_env = dict(user_env)
+        full_env.update(env or {})
+        full_env = {k: v for k, v in full_env.items() if v is not None}
+        app = App([str(binary), *args], full_env, cwd or tmp_path)
+        started.append(app)
+        return app
+
+    yield start
+    for app in started:
+        app.stop()
+
+
+@pytest.fixture
+def fake_service(user_env, tmp_path, request):
+    """Starts a stand-in desktop service (a script beside the tests) on the test's session
+    bus; answers a reader of the calls it logged."""
+    started = []
+
+    def start(script, *args):
+        log = tmp_path / f"{script}-{len(started)}.jsonl"
+        service = subprocess.Popen(
+            ["/usr/bin/python3", str(request.path.parent / script), str(log), *args],
+            env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": user_env["DBUS_SESSION_BUS_ADDRESS"]},
+            stdout=subprocess.PIPE, text=True)
+        assert service.stdout.readline().strip() == "ready"
+        started.append(service)
+        return lambda: [json.loads(l) for l in log.read_text().splitlines()] if log.exists() else []
+
+    yield start
+    for service in started:
+        service.terminate()
+        service.wait(timeout=10)

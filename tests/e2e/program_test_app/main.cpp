@@ -1,0 +1,67 @@
+// The program's commands, access rules and link opener with built-in test pages, for what the
+// real program cannot show: pages that test the bridge from the inside, and a description
+// the navigation hook finds no main window in.
+//   program_test_app no-main-window
+//   program_test_app pages PAGE [START_URL]   the main window opens the built-in PAGE; with
+//                                            START_URL the navigation hook sends it there
+#include "description/access_rules.hpp"
+#include "greet.hpp"
+#include "navigation_hook.hpp"
+
+#include <cstdio>
+#include <opener/link_opener.hpp>
+#include <shell/application.hpp>
+#include <shell/embedded_frontend.hpp>
+#include <shell/page_api.hpp>
+#include <string>
+
+namespace {
+
+shell::ApplicationDescription describe(std::string label, std::string page) {
+    shell::ApplicationDescription description;
+    description.identity = {"shell-test-app", "0.1.0", "com.zelnorix.shelltest"};
+    shell::WindowSettings window;
+    window.label = std::move(label);
+    window.url = std::move(page);
+    window.title = "Shell Test";
+    window.width = 640;
+    window.height = 480;
+    description.windows = {window};
+    description.global_page_api = true;
+    description.package = {"shell-test-app", {0, 1, 0, {}, {}}, "tests", "test", "shell-test-app"};
+    description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
+    description.assets = shell::embedded::builtin_assets();
+    description.default_window_icon = shell::embedded::default_window_icon();
+    description.access_rules = assistant::buildAccessRules();
+    return description;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string scenario = argc > 1 ? argv[1] : "";
+    shell::ApplicationDescription description;
+    std::string start_url;
+    if (scenario == "no-main-window") {
+        description = describe("other", "index.html");
+        start_url = "index.html";
+    } else if (scenario == "pages" && argc > 2) {
+        description = describe("main", argv[2]);
+        start_url = argc > 3 ? argv[3] : "";
+    } else {
+        std::fprintf(stderr, "usage: program_test_app no-main-window | pages PAGE [START_URL]\n");
+        return 2;
+    }
+    auto builder = shell::ApplicationBuilder::with_defaults();
+    builder.add_extension(opener::makeLinkOpener());
+    builder.set_command_handler(assistant::greetHandler);
+    if (!start_url.empty() || scenario == "no-main-window") {
+        builder.set_startup_hook(assistant::NavigationHook(start_url));
+    }
+    auto app = std::move(builder).build(std::move(description));
+    if (!app) {
+        std::fprintf(stderr, "error while running shell application: %s\n", app.error().c_str());
+        return 101;
+    }
+    app.value().run([](shell::Application&, const shell::RunEvent&) {});
+}
