@@ -208,8 +208,7 @@ void DesktopNotifications::on_signal(GDBusConnection*, const char*, const char*,
             return;
         }
         Shown& entry = found->second;
-        raise_window(gtk_widget_get_toplevel(GTK_WIDGET(entry.view.get())),
-                     entry.activation_token);
+        raise_window(gtk_widget_get_toplevel(GTK_WIDGET(entry.view.get())), entry.activation_token);
         webkit_notification_clicked(entry.notification.get());
     } else if (name == "NotificationClosed" &&
                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
