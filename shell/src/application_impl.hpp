@@ -1,8 +1,8 @@
 #pragma once
 // What a built application holds while it runs.
 
-#include "shell/application.hpp"
 #include "permissions/site_permissions.hpp"
+#include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
 #include "webview_window.hpp"
@@ -25,7 +25,7 @@ struct Application::Impl {
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
-    std::vector<std::string> notifying_addresses; // their origins may show notifications
+    std::vector<std::string> notifying_addresses;      // their origins may show notifications
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
