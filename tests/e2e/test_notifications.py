@@ -96,10 +96,15 @@ def test_start_page_notifies_and_a_click_raises_the_window(launch, server, fake_
     next_event(server, "blur")
     second = calls()[-1]
     bus_call(app.env, "test.Control.Click", str(second["id"]))
-    assert next_event(server, "click") == {"event": "click", "title": "Second"}
-    next_event(server, "focus")  # the window was raised and took the focus
+    # The window is raised and takes the focus, and the page hears the click, in either order.
+    heard = []
+    while not {"click", "focus"} <= {r.get("event") for r in heard}:
+        heard.append(server.report())
+    assert {"event": "click", "title": "Second"} in heard
 
-    assert next_event(server, "close") == {"event": "close", "title": "Third"}
+    # The clicked one may hear its `close` first, as the service takes it down.
+    while next_event(server, "close") != {"event": "close", "title": "Third"}:
+        pass
     third = next(c for c in calls() if c.get("summary") == "Third")
     wait_until(lambda: {"method": "CloseNotification", "id": third["id"]} in calls(),
                what="the page's own close to reach the service")

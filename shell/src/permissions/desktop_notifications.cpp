@@ -20,9 +20,9 @@ template <typename T> std::unique_ptr<T> take_back(gpointer data) {
     return std::unique_ptr<T>(static_cast<T*>(data));
 }
 
-// The click was the user's, so the window may take the focus: with the service's activation
-// token where it sends one; on X11 otherwise with the server's time now, as a time from
-// before the focus last moved would be ignored.
+// The click was the user's, so the window may take the focus: the service's activation token,
+// where it sends one, says so; on X11 the server's time now does too, where a time from before
+// the focus last moved would be ignored.
 void raise_window(GtkWidget* top, const std::string& activation_token) {
     if (!GTK_IS_WINDOW(top) || !gtk_widget_get_visible(top)) {
         return;
@@ -30,15 +30,13 @@ void raise_window(GtkWidget* top, const std::string& activation_token) {
     GtkWindow* window = GTK_WINDOW(top);
     if (!activation_token.empty()) {
         gtk_window_set_startup_id(window, activation_token.c_str());
-        gtk_window_present(window);
-        return;
     }
     GdkWindow* surface = gtk_widget_get_window(top);
     if (surface && GDK_IS_X11_WINDOW(surface)) {
         gtk_window_present_with_time(window, gdk_x11_get_server_time(surface));
-        return;
+    } else {
+        gtk_window_present(window);
     }
-    gtk_window_present(window);
 }
 
 GVariant_ptr finish(GObject* bus, GAsyncResult* result) {
