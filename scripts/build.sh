@@ -2,6 +2,4 @@
 # Configures and builds into build/ (or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build_dir"
+exec scripts/cmake-build.sh . "${BUILD_DIR:-build}"

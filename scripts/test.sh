@@ -13,8 +13,7 @@ build_dir=${BUILD_DIR:-build}
 
 # The shell builds and passes its own unit and end-to-end tests without the program.
 shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
-cmake -S shell -B "$shell_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$shell_build_dir"
+scripts/cmake-build.sh shell "$shell_build_dir"
 ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

@@ -1,14 +1,6 @@
 #include "description/access_rules.hpp"
 
-#include <opener/link_opener.hpp>
-
 namespace assistant {
-
-shell::access::Catalogue buildAccessCatalogue() {
-    shell::access::Catalogue catalogue = shell::access::core_catalogue();
-    catalogue["opener"] = opener::accessRules();
-    return catalogue;
-}
 
 shell::access::Capability mainWindowCapability() {
     return {"main-window",
@@ -16,12 +8,6 @@ shell::access::Capability mainWindowCapability() {
             {},
             shell::access::LocalOrigin{},
             {"core:default", "opener:default"}};
-}
-
-shell::access::AccessRules buildAccessRules() {
-    shell::access::Catalogue catalogue = buildAccessCatalogue();
-    auto grant = shell::access::resolve(catalogue, {mainWindowCapability()});
-    return shell::access::AccessRules(std::move(catalogue), std::move(grant));
 }
 
 } // namespace assistant

@@ -62,7 +62,7 @@ shell::ApplicationDescription buildApplicationDescription() {
     description.default_window_icon = shell::embedded::default_window_icon();
     description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
     description.assets = shell::embedded::builtin_assets();
-    description.access_rules = buildAccessRules();
+    description.capabilities = {mainWindowCapability()};
     return description;
 }
 

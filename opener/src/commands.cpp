@@ -7,6 +7,7 @@
 #include "shell/gobject.hpp"
 #include "worker.hpp"
 
+#include <algorithm>
 #include <glib.h>
 
 namespace opener {
@@ -83,8 +84,20 @@ Reply reveal_item_in_dir(const shell::Payload& payload) {
 }
 } // namespace
 
+const std::vector<shell::CommandSpec>& opener_commands() {
+    // Opening any path is left for a program to grant by name.
+    static const std::vector<shell::CommandSpec> commands = {
+        {"open_path", false, ""},
+        {"open_url", true, ""},
+        {"reveal_item_in_dir", true, ""},
+    };
+    return commands;
+}
+
 bool is_opener_command(std::string_view command) {
-    return command == "open_url" || command == "open_path" || command == "reveal_item_in_dir";
+    return std::ranges::any_of(opener_commands(), [command](const shell::CommandSpec& known) {
+        return known.name == command;
+    });
 }
 
 shell::Result<nlohmann::json> run_command(std::string_view command, const shell::Payload& payload,

@@ -5,12 +5,14 @@
 #include "launch.hpp"
 #include "shell/access.hpp"
 #include "shell/command.hpp"
+#include "shell/module.hpp"
 #include "shell/result.hpp"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace opener {
 
@@ -25,6 +27,8 @@ struct CommandContext {
     Opener open = open_with_desktop;
 };
 
+// Every command the extension knows, with whether its default set grants it.
+const std::vector<shell::CommandSpec>& opener_commands();
 bool is_opener_command(std::string_view command);
 
 // Runs a command to its reply value. Blocks (launching, bus calls): not for the main thread.

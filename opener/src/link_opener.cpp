@@ -20,6 +20,19 @@ class LinkOpener final : public shell::Module {
         return {shell::PageScript{std::string(scripts::click), true}};
     }
 
+    std::vector<shell::CommandSpec> commands() const override { return opener_commands(); }
+
+    // The addresses the extension may hand to the desktop, granted with its default set.
+    void add_permissions(shell::access::ModuleRules& rules) const override {
+        const std::string identifier = "allow-default-urls";
+        std::vector<shell::access::ScopeEntry> urls;
+        for (const char* pattern : {"mailto:*", "tel:*", "http://*", "https://*"}) {
+            urls.push_back(nlohmann::json::object({{"url", pattern}}));
+        }
+        rules.permissions[identifier] = {identifier, {}, {}, std::move(urls), std::nullopt};
+        rules.default_set->permissions.push_back(identifier);
+    }
+
     bool handle(shell::ModuleCall& call) override {
         if (!is_opener_command(call.command)) {
             return false;

@@ -20,6 +20,7 @@ struct Application::Impl {
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
+    access::AccessRules access_rules;
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;

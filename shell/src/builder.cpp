@@ -1,12 +1,15 @@
 #include "application_impl.hpp"
+#include "module_catalogue.hpp"
 #include "modules/core_modules.hpp"
 #include "web_context.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace shell {
 
 struct ApplicationBuilder::Parts {
+    std::vector<std::unique_ptr<Module>> core = core_modules();
     std::vector<std::unique_ptr<Module>> extensions;
     CommandHandler command_handler;
     StartupHook startup_hook;
@@ -42,6 +45,30 @@ ApplicationBuilder& ApplicationBuilder::allow_notifications_from(std::string add
     return *this;
 }
 
+Result<access::AccessRules>
+ApplicationBuilder::access_rules(const std::vector<access::Capability>& capabilities) const {
+    access::Catalogue catalogue = module_catalogue(parts_->core, parts_->extensions);
+    auto grant = access::try_resolve(catalogue, capabilities);
+    if (!grant) {
+        return Error{"the granted commands do not resolve: " + grant.error()};
+    }
+    return access::AccessRules(std::move(catalogue), std::move(grant).value());
+}
+
+std::vector<std::string> ApplicationBuilder::answered_commands() const {
+    std::vector<std::string> keys;
+    for (const auto* modules : {&parts_->core, &parts_->extensions}) {
+        for (const auto& module : *modules) {
+            for (const CommandSpec& command : module->commands()) {
+                if (command.not_offered.empty()) {
+                    keys.push_back(access::command_key(module->name(), command.name));
+                }
+            }
+        }
+    }
+    return keys;
+}
+
 Result<Application> ApplicationBuilder::build(ApplicationDescription description) && {
     std::set<std::string> labels;
     for (const WindowSettings& window : description.windows) {
@@ -49,14 +76,22 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
             return Error{"two windows are labelled `" + window.label + "`"};
         }
     }
-    auto modules = core_modules();
-    for (auto& extension : parts_->extensions) {
-        for (const auto& known : modules) {
-            if (known->name() == extension->name()) {
-                return Error{"a module named `" + std::string(extension->name()) +
-                             "` is registered twice"};
-            }
+    for (const auto& extension : parts_->extensions) {
+        const auto same_name = [&](const std::unique_ptr<Module>& other) {
+            return other.get() != extension.get() && other->name() == extension->name();
+        };
+        if (std::ranges::any_of(parts_->core, same_name) ||
+            std::ranges::any_of(parts_->extensions, same_name)) {
+            return Error{"a module named `" + std::string(extension->name()) +
+                         "` is registered twice"};
         }
+    }
+    auto rules = access_rules(description.capabilities);
+    if (!rules) {
+        return Error{rules.error()};
+    }
+    auto modules = std::move(parts_->core);
+    for (auto& extension : parts_->extensions) {
         modules.push_back(std::move(extension));
     }
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -70,6 +105,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->startup_hook = std::move(parts_->startup_hook);
     impl->modules = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
+    impl->access_rules = std::move(rules).value();
     return Application(std::move(impl));
 }
 

@@ -194,7 +194,7 @@ Result<ParsedCall> parse_call(const nlohmann::json& message) {
 void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall call,
               Resolver resolver) {
     const std::string& key = call.command;
-    const access::AccessRules& rules = app.description.access_rules;
+    const access::AccessRules& rules = app.access_rules;
     if (!key.starts_with(module_prefix)) {
         // The program's own commands are judged only when the rules speak of them.
         if (rules.grant().has_app_commands && rules.applicable(key, caller).empty()) {

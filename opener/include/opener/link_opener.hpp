@@ -2,7 +2,6 @@
 // The link-opening extension: takes qualifying link clicks out of the web view and has the
 // desktop open them, and lets page code open addresses and show files in the file manager.
 
-#include "shell/access.hpp"
 #include "shell/module.hpp"
 
 #include <memory>
@@ -16,9 +15,5 @@ std::unique_ptr<shell::Module> makeLinkOpener();
 
 // The page-API addition (window.__SHELL__.opener), for the description's page-API scripts.
 std::string pageApiScript();
-
-// The extension's permissions: one per command, and a default set with the addresses it may
-// hand to the desktop.
-shell::access::ModuleRules accessRules();
 
 } // namespace opener

@@ -122,13 +122,6 @@ Result<ResolvedGrant> try_resolve(const Catalogue& catalogue,
 // As try_resolve, but for compiled-in data: on failure it warns and grants nothing at all.
 ResolvedGrant resolve(const Catalogue& catalogue, const std::vector<Capability>& capabilities);
 
-// A module's rules: an allow and a deny permission per command, and a default set holding
-// the granted ones.
-ModuleRules module_rules(const std::vector<std::string_view>& granted,
-                         const std::vector<std::string_view>& not_granted);
-// The shell's own modules ("core:window", ...) and the "core" set of all their defaults.
-Catalogue core_catalogue();
-
 // The module's name in command keys and module scopes: its key without "core:".
 std::string_view module_name(std::string_view module_key);
 // "plugin:" + module name + "|" + command, e.g. "plugin:window|title".

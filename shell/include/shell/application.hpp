@@ -57,6 +57,13 @@ class ApplicationBuilder {
     // pages of any other origin may not.
     ApplicationBuilder& allow_notifications_from(std::string address);
 
+    // The registered modules' catalogue with the capabilities resolved against it, as build()
+    // hands it to the command bridge.
+    Result<access::AccessRules>
+    access_rules(const std::vector<access::Capability>& capabilities) const;
+    // The keys ("plugin:window|title") of every command the registered modules answer.
+    std::vector<std::string> answered_commands() const;
+
     // Makes the application real: toolkit, engine context, private scheme, bridge.
     Result<Application> build(ApplicationDescription description) &&;
 

@@ -141,7 +141,9 @@ struct ApplicationDescription {
     RawIcon default_window_icon;
     std::vector<std::string> page_api_scripts;
     std::shared_ptr<const AssetProvider> assets;
-    access::AccessRules access_rules;
+    // What the program grants of the modules' commands; the shell resolves it against the
+    // catalogue the registered modules make.
+    std::vector<access::Capability> capabilities;
 };
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as semantic versioning defines it.

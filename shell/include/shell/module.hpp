@@ -18,6 +18,15 @@ struct PageScript {
     bool top_frame_only = true;
 };
 
+// A command a module knows. The shell's access catalogue holds an allow- and a deny-
+// permission for each; the module's default set grants those marked for it.
+struct CommandSpec {
+    std::string name;
+    bool in_default_set = false;
+    // Why the module cannot run it on this desktop; empty for a command it answers.
+    std::string not_offered;
+};
+
 struct ModuleCall {
     std::string command; // without the "plugin:NAME|" prefix
     Payload payload;
@@ -34,6 +43,11 @@ class Module {
     // The NAME of "plugin:NAME|COMMAND"; also the module's key in the access rules (the
     // shell's own modules are listed there as "core:NAME").
     virtual std::string_view name() const = 0;
+    // Every command it knows: the one list the access catalogue is built from.
+    virtual std::vector<CommandSpec> commands() const = 0;
+    // Permissions beyond one per command, such as a scope; those its default set grants are
+    // added to that set too.
+    virtual void add_permissions(access::ModuleRules&) const {}
     // Scripts run at document start of every page, before the page's own.
     virtual std::vector<PageScript> page_scripts() const { return {}; }
     // Called on the main thread. Returns false, leaving the resolver untouched, for a

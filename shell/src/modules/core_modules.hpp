@@ -3,6 +3,7 @@
 
 #include "modules/document_watch.hpp"
 #include "modules/event_bus.hpp"
+#include "modules/menu_changes.hpp"
 #include "modules/resource_table.hpp"
 #include "shell/module.hpp"
 
@@ -16,6 +17,8 @@ struct CoreServices {
     DocumentWatch documents;
     EventBus events;
     ResourceTable resources;
+    // Shared with the menu resources, which outlive no application but may outlive a call.
+    std::shared_ptr<MenuChanges> menus = std::make_shared<MenuChanges>();
 };
 
 std::vector<std::unique_ptr<Module>> core_modules();

@@ -1,6 +1,7 @@
 #include "modules/default_menu.hpp"
 
 #include "modules/accelerator.hpp"
+#include "modules/menu_roles.hpp"
 
 #include <algorithm>
 
@@ -8,20 +9,11 @@ namespace shell {
 
 namespace {
 
-std::shared_ptr<MenuEntry> entry(MenuKind kind, std::string id, std::string text,
-                                 MenuRole role = MenuRole::None, std::string accelerator = {}) {
+std::shared_ptr<MenuEntry> entry(MenuKind kind, std::string id, std::string text) {
     auto made = std::make_shared<MenuEntry>();
     made->kind = kind;
     made->id = std::move(id);
     made->text = std::move(text);
-    made->role = role;
-    if (!accelerator.empty()) {
-        auto parsed = parse_accelerator(accelerator);
-        if (parsed) {
-            made->accelerator = std::move(accelerator);
-            made->toolkit_accelerator = std::move(parsed).value();
-        }
-    }
     return made;
 }
 
@@ -38,22 +30,39 @@ std::shared_ptr<MenuEntry> submenu(std::string id, std::string text,
 
 } // namespace
 
+std::shared_ptr<MenuEntry> make_predefined_entry(MenuRole role) {
+    const PredefinedEntry& known = predefined_entry(role);
+    auto made = entry(MenuKind::Item, std::string(known.name), std::string(known.text));
+    apply_predefined(*made, role, true, true);
+    return made;
+}
+
+void apply_predefined(MenuEntry& entry, MenuRole role, bool with_text, bool with_accelerator) {
+    const PredefinedEntry& known = predefined_entry(role);
+    entry.role = role;
+    if (entry.id.empty()) {
+        entry.id = known.name;
+    }
+    if (with_text) {
+        entry.text = known.text;
+    }
+    if (with_accelerator && !known.accelerator.empty()) {
+        if (auto parsed = parse_accelerator(known.accelerator)) {
+            entry.accelerator = known.accelerator;
+            entry.toolkit_accelerator = std::move(parsed).value();
+        }
+    }
+}
+
 std::shared_ptr<MenuEntry> make_default_menu() {
     using enum MenuRole;
-    const MenuKind item = MenuKind::Item;
+    const auto item = make_predefined_entry;
     auto bar = entry(MenuKind::Menu, "default", {});
     bar->items = {
         submenu("edit", "Edit",
-                {entry(item, "undo", "Undo", Undo, "Ctrl+Z"),
-                 entry(item, "redo", "Redo", Redo, "Ctrl+Shift+Z"), separator(),
-                 entry(item, "cut", "Cut", Cut, "Ctrl+X"),
-                 entry(item, "copy", "Copy", Copy, "Ctrl+C"),
-                 entry(item, "paste", "Paste", Paste, "Ctrl+V"), separator(),
-                 entry(item, "select_all", "Select All", SelectAll, "Ctrl+A")}),
-        submenu("window", "Window",
-                {entry(item, "minimize", "Minimize", Minimize, "Ctrl+M"),
-                 entry(item, "maximize", "Maximize", Maximize), separator(),
-                 entry(item, "close", "Close Window", Close, "Ctrl+W")}),
+                {item(Undo), item(Redo), separator(), item(Cut), item(Copy), item(Paste),
+                 separator(), item(SelectAll)}),
+        submenu("window", "Window", {item(Minimize), item(Maximize), separator(), item(Close)}),
     };
     return bar;
 }

@@ -43,6 +43,7 @@ class EventModule final : public Module {
 
     std::string_view name() const override { return "event"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
     void window_opened(Application& app, WebviewWindow& window) override {
         services_->documents.watch(window);

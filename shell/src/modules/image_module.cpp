@@ -13,6 +13,7 @@ class ImageModule final : public Module {
 
     std::string_view name() const override { return "image"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     // Keeps the picture for the calling document and answers its resource id.

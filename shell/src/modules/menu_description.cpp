@@ -1,6 +1,8 @@
 #include "modules/menu_description.hpp"
 
 #include "modules/accelerator.hpp"
+#include "modules/default_menu.hpp"
+#include "modules/menu_roles.hpp"
 #include "shell/arguments.hpp"
 
 namespace shell {
@@ -30,6 +32,29 @@ Result<void> allowed(const MenuEntry& entry, bool yes, std::string_view field) {
         return field_error(field, "does not apply to " + menu_kind_with_article(entry.kind));
     }
     return {};
+}
+
+Result<std::optional<MenuRole>> predefined_field(const MenuEntry& entry,
+                                                 const nlohmann::json& value) {
+    auto name = text_field(value, "predefined");
+    if (!name) {
+        return Error{name.error()};
+    }
+    if (auto ok = allowed(entry, entry.kind == MenuKind::Item, "predefined"); !ok) {
+        return Error{ok.error()};
+    }
+    auto role = menu_role_named(name.value());
+    if (!role) {
+        return field_error("predefined", "must be one of undo, redo, cut, copy, paste, "
+                                         "select_all, minimize, maximize, close, not \"" +
+                                             name.value() + "\"");
+    }
+    return role;
+}
+
+bool given(const nlohmann::json& description, std::string_view field) {
+    const auto found = description.find(field);
+    return found != description.end() && !found->is_null();
 }
 
 Result<void> read_fields(MenuEntry& entry, const nlohmann::json& description,
@@ -76,6 +101,14 @@ Result<void> read_fields(MenuEntry& entry, const nlohmann::json& description,
             if (auto ok = set_menu_icon(entry, value, lookups); !ok) {
                 return ok;
             }
+        } else if (key == "predefined") {
+            auto role = predefined_field(entry, value);
+            if (!role) {
+                return Error{role.error()};
+            }
+            // After the other fields, which the page's own text and shortcut then keep.
+            apply_predefined(entry, *role.value(), !given(description, "text"),
+                             !given(description, "accelerator"));
         } else {
             return field_error(key, "is not a field of a menu entry");
         }

@@ -1,8 +1,9 @@
 #pragma once
 // Menu entries from what a page describes:
-//   {kind, id?, text?, enabled?, checked?, accelerator?, icon?, items?}
+//   {kind, id?, text?, enabled?, checked?, accelerator?, icon?, predefined?, items?}
 // where `items` holds resource ids of existing entries or further descriptions, and `icon`
-// the resource id of an image.
+// the resource id of an image. `predefined` names an action the shell carries out itself
+// (menu_roles.hpp); such an item takes its usual id, text and shortcut where none is given.
 
 #include "modules/menu_tree.hpp"
 #include "shell/result.hpp"

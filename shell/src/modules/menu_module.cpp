@@ -21,12 +21,22 @@ class MenuModule final : public Module {
   public:
     explicit MenuModule(std::shared_ptr<CoreServices> services)
         : state_(std::make_shared<MenuState>(services)) {
-        services->documents.subscribe(
-            [weak = std::weak_ptr<MenuState>(state_)](const std::string& webview) {
-                if (auto state = weak.lock()) {
-                    state->document_ended(webview);
-                }
-            });
+        const std::weak_ptr<MenuState> weak = state_;
+        services->documents.subscribe([weak](const std::string& webview) {
+            if (auto state = weak.lock()) {
+                state->document_ended(webview);
+            }
+        });
+        services->menus->watch({[weak] {
+                                    if (auto state = weak.lock()) {
+                                        state->changed();
+                                    }
+                                },
+                                [weak](std::uint64_t rid) {
+                                    if (auto state = weak.lock()) {
+                                        state->menu_closed(rid);
+                                    }
+                                }});
     }
 
     std::string_view name() const override { return "menu"; }
@@ -34,6 +44,7 @@ class MenuModule final : public Module {
         state_->attach(call.app);
         return run_command(commands_, call);
     }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
     void window_opened(Application& app, WebviewWindow&) override {
         state_->attach(app);
         state_->changed(); // a menu for every window reaches this one too
@@ -57,8 +68,8 @@ class MenuModule final : public Module {
     // Gives resource ids, owned by the calling document, to entries just made.
     void keep(const ModuleCall& call, const std::vector<std::shared_ptr<MenuEntry>>& made) {
         for (const auto& entry : made) {
-            entry->rid = services().resources.add(std::make_shared<MenuResource>(entry),
-                                                  call.caller.webview);
+            entry->rid = services().resources.add(
+                std::make_shared<MenuResource>(entry, services().menus), call.caller.webview);
         }
     }
 
@@ -153,7 +164,7 @@ class MenuModule final : public Module {
             return Error{done.error()};
         }
         keep(call, made);
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -170,7 +181,7 @@ class MenuModule final : public Module {
         if (auto done = remove_entry(*menu.value(), *item.value()); !done) {
             return Error{done.error()};
         }
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -187,7 +198,7 @@ class MenuModule final : public Module {
         if (auto done = remove_entry_at(*menu.value(), position.value()); !done) {
             return Error{done.error()};
         }
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -250,7 +261,7 @@ class MenuModule final : public Module {
             return Error{text.error()};
         }
         entry.value()->text = std::move(text).value();
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -286,7 +297,7 @@ class MenuModule final : public Module {
             return Error{value.error()};
         }
         (*entry.value()).*flag.member = value.value();
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -303,7 +314,7 @@ class MenuModule final : public Module {
         if (auto done = set_menu_accelerator(*entry.value(), accelerator.value()); !done) {
             return args.invalid("accelerator", done.error());
         }
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 
@@ -320,7 +331,7 @@ class MenuModule final : public Module {
         if (auto done = set_menu_icon(*entry.value(), icon.value(), lookups()); !done) {
             return args.invalid("icon", done.error());
         }
-        state_->changed();
+        services().menus->changed();
         return nlohmann::json(nullptr);
     }
 

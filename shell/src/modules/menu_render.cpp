@@ -1,5 +1,6 @@
 #include "modules/menu_render.hpp"
 
+#include "modules/menu_label.hpp"
 #include "modules/signal_action.hpp"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ GRef<GdkPixbuf> icon_pixbuf(const RgbaImage& image) {
 void fill(GtkMenuShell* shell, const MenuEntry& menu, const MenuRendering& rendering);
 
 GtkWidget* label_for(GtkWidget* item, const MenuEntry& entry, const MenuRendering& rendering) {
-    GtkWidget* label = gtk_accel_label_new(entry.text.c_str());
+    GtkWidget* label = gtk_accel_label_new("");
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), underscore_mnemonic(entry.text).c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
     guint key = 0;

@@ -1,56 +1,10 @@
 #include "modules/menu_state.hpp"
 
+#include "modules/menu_activation.hpp"
 #include "modules/menu_render.hpp"
 #include "modules/signal_action.hpp"
 
-#include <webkit2/webkit2.h>
-
 namespace shell {
-
-namespace {
-
-void perform(MenuRole role, WebviewWindow& window) {
-    WebKitWebView* view = window.web_view();
-    GtkWindow* top = window.gtk_window();
-    switch (role) {
-    case MenuRole::None:
-        break;
-    case MenuRole::Undo:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_UNDO);
-        break;
-    case MenuRole::Redo:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_REDO);
-        break;
-    case MenuRole::Cut:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_CUT);
-        break;
-    case MenuRole::Copy:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_COPY);
-        break;
-    case MenuRole::Paste:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_PASTE);
-        break;
-    case MenuRole::SelectAll:
-        webkit_web_view_execute_editing_command(view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-        break;
-    case MenuRole::Minimize:
-        gtk_window_iconify(top);
-        break;
-    case MenuRole::Maximize:
-        if (gtk_window_is_maximized(top)) {
-            gtk_window_unmaximize(top);
-        } else {
-            gtk_window_maximize(top);
-        }
-        break;
-    case MenuRole::Close:
-        // As the window manager's close button: the window's own close handling decides.
-        gtk_window_close(top);
-        break;
-    }
-}
-
-} // namespace
 
 MenuState::~MenuState() {
     for (const auto& popup : popups_) {
@@ -74,6 +28,14 @@ void MenuState::changed() {
         refresh_pending_ = true;
         later(&MenuState::refresh);
     }
+}
+
+void MenuState::menu_closed(std::uint64_t rid) {
+    std::erase_if(window_menus_, [&](const auto& shown) { return shown.second.menu->rid == rid; });
+    if (app_menu_ && app_menu_->menu->rid == rid) {
+        app_menu_.reset();
+    }
+    changed();
 }
 
 void MenuState::document_ended(const std::string& webview) {
@@ -209,22 +171,9 @@ void MenuState::sweep_popups() {
 }
 
 void MenuState::activated(const std::string& label, const std::shared_ptr<MenuEntry>& entry) {
-    if (app_ == nullptr) {
-        return;
+    if (app_ != nullptr) {
+        activate_menu_entry(*app_, *services_, label, *entry);
     }
-    nlohmann::json payload = {{"id", entry->id}, {"rid", entry->rid}};
-    if (entry->kind == MenuKind::Check) {
-        entry->checked = !entry->checked;
-        payload["checked"] = entry->checked;
-        changed();
-    }
-    // The role goes first: the page then hears of an edit already made.
-    if (entry->role != MenuRole::None) {
-        if (WebviewWindow* window = app_->webview_window(label)) {
-            perform(entry->role, *window);
-        }
-    }
-    services_->events.emit(*app_, menu_event, payload, label);
 }
 
 } // namespace shell

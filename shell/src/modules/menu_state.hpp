@@ -1,11 +1,9 @@
 #pragma once
 // The menus pages show: each window's own menu bar, the one for every window, open popups;
-// and what happens when an entry is activated.
-//   "shell://menu" {id, rid, checked?}  sent to the pages of the window the entry was
-//                                       activated in; `checked` for check items, after the
-//                                       toggle
+// an activated entry is carried out as menu_activation.hpp says.
 
 #include "modules/core_modules.hpp"
+#include "modules/menu_resource.hpp"
 #include "modules/menu_tree.hpp"
 #include "modules/window_menu_bar.hpp"
 
@@ -16,13 +14,6 @@
 #include <vector>
 
 namespace shell {
-
-inline constexpr std::string_view menu_event = "shell://menu";
-
-struct MenuResource final : Resource {
-    explicit MenuResource(std::shared_ptr<MenuEntry> held) : entry(std::move(held)) {}
-    std::shared_ptr<MenuEntry> entry;
-};
 
 class MenuState : public std::enable_shared_from_this<MenuState> {
   public:
@@ -43,6 +34,8 @@ class MenuState : public std::enable_shared_from_this<MenuState> {
 
     // Entries changed: every bar shown is drawn again, once, when the loop is idle.
     void changed();
+    // The page closed the resource of a menu: it leaves the windows it tops.
+    void menu_closed(std::uint64_t rid);
     void document_ended(const std::string& webview);
 
   private:

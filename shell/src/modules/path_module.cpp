@@ -75,6 +75,7 @@ class PathModule final : public Module {
   public:
     std::string_view name() const override { return "path"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     const CommandTable commands_ = {

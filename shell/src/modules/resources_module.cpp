@@ -14,6 +14,7 @@ class ResourcesModule final : public Module {
     std::string_view name() const override { return "resources"; }
 
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     CommandResult close(ModuleCall& call) {

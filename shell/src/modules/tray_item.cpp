@@ -15,6 +15,7 @@ constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcher_path = "/StatusNotifierWatcher";
 // No menu is exported for the item: the path hosts take for "none".
 constexpr const char* no_menu_path = "/NO_DBUSMENU";
+constexpr const char* menu_path = "/MenuBar";
 
 constexpr const char* introspection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -138,6 +139,7 @@ Result<std::unique_ptr<TrayItem>> TrayItem::start(std::string id, TrayLook look,
 
 TrayItem::~TrayItem() {
     g_cancellable_cancel(pending_.get());
+    menu_.reset(); // off the connection before it closes
     if (watch_ != 0) {
         g_bus_unwatch_name(watch_);
     }
@@ -211,10 +213,11 @@ GVariant* TrayItem::property(const gchar* name) const {
         return g_variant_ref(tooltip_value(icon, look_.title, look_.tooltip).get());
     }
     if (wanted == "ItemIsMenu") {
-        return g_variant_new_boolean(FALSE);
+        // Without a menu a left click must reach the page.
+        return g_variant_new_boolean(menu_ && menu_on_left_click_);
     }
     if (wanted == "Menu") {
-        return g_variant_new_object_path(no_menu_path);
+        return g_variant_new_object_path(menu_ ? menu_->path().c_str() : no_menu_path);
     }
     return nullptr;
 }
@@ -272,6 +275,58 @@ void TrayItem::set_icon(std::shared_ptr<const RgbaImage> icon) {
 void TrayItem::set_visible(bool visible) {
     look_.visible = visible;
     signal("NewStatus", g_variant_new("(s)", status_of(visible)));
+}
+
+// The item's properties change without a signal of the item's own for these two; hosts that
+// listen for property changes still learn of them.
+void TrayItem::menu_properties_changed() const {
+    GVariantBuilder changed;
+    g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+    for (const char* name : {"Menu", "ItemIsMenu"}) {
+        g_variant_builder_add(&changed, "{sv}", name, property(name));
+    }
+    g_dbus_connection_emit_signal(
+        bus_.get(), nullptr, item_path, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+        g_variant_new("(s@a{sv}@as)", item_interface, g_variant_builder_end(&changed),
+                      g_variant_new_strv(nullptr, 0)),
+        nullptr);
+}
+
+Result<void> TrayItem::set_menu(std::shared_ptr<MenuEntry> menu, DbusMenuExport::Chosen chosen) {
+    if (!menu) {
+        if (menu_) {
+            menu_->show(nullptr); // hosts showing it now empty it
+            menu_.reset();
+            menu_properties_changed();
+        }
+        return {};
+    }
+    if (!menu_) {
+        auto exported = DbusMenuExport::start(bus_.get(), menu_path, std::move(chosen));
+        if (!exported) {
+            return Error{exported.error()};
+        }
+        menu_ = std::move(exported).value();
+        menu_->show(std::move(menu));
+        menu_properties_changed();
+        return {};
+    }
+    menu_->set_chosen(std::move(chosen));
+    menu_->show(std::move(menu));
+    return {};
+}
+
+void TrayItem::menu_changed() {
+    if (menu_) {
+        menu_->show(menu_->menu());
+    }
+}
+
+void TrayItem::set_menu_on_left_click(bool menu_on_left_click) {
+    if (menu_on_left_click != menu_on_left_click_) {
+        menu_on_left_click_ = menu_on_left_click;
+        menu_properties_changed();
+    }
 }
 
 } // namespace shell

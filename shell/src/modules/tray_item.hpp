@@ -2,8 +2,10 @@
 // One status icon on the session bus: a StatusNotifierItem under a well-known name of its
 // own, registered with the desktop's watcher whenever one is (or later comes) on the bus.
 // Without a watcher nothing shows it; `registered()` tells whether one took it, and the
-// item reports each change of that too.
+// item reports each change of that too. A menu set on it is exported on the item's own
+// connection, where hosts look for it.
 
+#include "modules/dbusmenu_export.hpp"
 #include "modules/rgba_image.hpp"
 #include "shell/gobject.hpp"
 #include "shell/result.hpp"
@@ -47,12 +49,22 @@ class TrayItem {
     void set_icon(std::shared_ptr<const RgbaImage> icon);
     void set_visible(bool visible);
 
+    // Null takes the menu off. `chosen` hears the entries the user picks in it.
+    Result<void> set_menu(std::shared_ptr<MenuEntry> menu, DbusMenuExport::Chosen chosen);
+    // The menu's entries changed: hosts learn what differs.
+    void menu_changed();
+    // The menu shown, if any.
+    std::shared_ptr<MenuEntry> menu() const { return menu_ ? menu_->menu() : nullptr; }
+    // Whether a left click opens the menu rather than telling the page (the default).
+    void set_menu_on_left_click(bool menu_on_left_click);
+
   private:
     TrayItem(std::string id, TrayLook look, Activation on_activation);
 
     GVariant* property(const gchar* name) const; // floating; null for an unknown name
     void method(const gchar* name, GVariant* parameters, GDBusMethodInvocation* invocation);
     void signal(const char* name, GVariant* parameters = nullptr) const;
+    void menu_properties_changed() const;
     void register_with_watcher();
     void set_registered(bool registered);
 
@@ -70,6 +82,8 @@ class TrayItem {
     bool watcher_present_ = false;
     bool registered_ = false;
     GRef<GCancellable> pending_; // the registration in flight, cancelled when the item goes
+    std::unique_ptr<DbusMenuExport> menu_;
+    bool menu_on_left_click_ = true;
 };
 
 } // namespace shell

@@ -2,7 +2,8 @@
 // and owned by the document that made it, so it leaves the bus when that document goes.
 //
 // Commands (rid: the icon's resource id):
-//   new {id?, icon?: image rid, tooltip?, title?}       -> rid
+//   new {id?, icon?: image rid, tooltip?, title?, menu?: menu rid,
+//        showMenuOnLeftClick?}                          -> rid
 //   get_by_id {id}                                      -> rid or null
 //   remove_by_id {id}                                   -> null
 //   set_icon {rid, icon: image rid | null}              -> null
@@ -11,16 +12,22 @@
 //   set_visible {rid, visible}                          -> null   (Status Active / Passive)
 //   set_icon_as_template {rid, asTemplate}              -> null   (accepted, no effect here)
 //   set_temp_dir_path {path: absolute | null}           -> null   (accepted, no effect here)
+//   set_menu {rid, menu: menu rid | null}               -> null
+//   set_show_menu_on_left_click {rid, onLeft}           -> null   (default: true)
 // What the desktop reports goes to the pages of the window that made the icon as
 //   "shell://tray" {id, rid, kind: "click" | "middle-click" | "context-menu", x, y}
 //   "shell://tray" {id, rid, kind: "scroll", delta, orientation}
 // and whether the desktop shows it at all (a status icon watcher took it, or went) as
 //   "shell://tray" {id, rid, kind: "registered" | "unregistered"}
-// Menus on the icon (set_menu, set_show_menu_on_left_click) are not offered.
+// An icon's menu is a menu or submenu of the menu module, exported with the icon; the entries
+// chosen in it reach the page as those of any menu do (menu_activation.hpp), and closing the
+// menu's resource takes it off the icon.
 
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/image_resource.hpp"
+#include "modules/menu_activation.hpp"
+#include "modules/menu_resource.hpp"
 #include "modules/tray_item.hpp"
 #include "shell/arguments.hpp"
 
@@ -39,10 +46,22 @@ struct TrayResource final : Resource {
 
 class TrayModule final : public Module {
   public:
-    explicit TrayModule(std::shared_ptr<CoreServices> services) : services_(std::move(services)) {}
+    explicit TrayModule(std::shared_ptr<CoreServices> services) : services_(std::move(services)) {
+        services_->menus->watch({[alive = std::weak_ptr<TrayModule*>(alive_)] {
+                                     if (auto self = alive.lock()) {
+                                         (*self)->menus_changed();
+                                     }
+                                 },
+                                 [alive = std::weak_ptr<TrayModule*>(alive_)](std::uint64_t rid) {
+                                     if (auto self = alive.lock()) {
+                                         (*self)->menu_closed(rid);
+                                     }
+                                 }});
+    }
 
     std::string_view name() const override { return "tray"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     Result<std::shared_ptr<TrayResource>> target(const Arguments& args) {
@@ -68,6 +87,82 @@ class TrayModule final : public Module {
             return std::nullopt;
         }
         return found->second;
+    }
+
+    // Every open icon, with its rid.
+    std::vector<std::shared_ptr<TrayResource>> open_icons() {
+        std::vector<std::shared_ptr<TrayResource>> open;
+        for (const auto& [id, rid] : ids_) {
+            if (auto tray = services_->resources.find_as<TrayResource>(rid)) {
+                open.push_back(std::move(tray));
+            }
+        }
+        return open;
+    }
+
+    // Entries changed: every icon's menu is sent again, once, when the loop is idle.
+    void menus_changed() {
+        if (sync_pending_) {
+            return;
+        }
+        sync_pending_ = true;
+        auto* later = new std::weak_ptr<TrayModule*>(alive_);
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                if (auto self = static_cast<std::weak_ptr<TrayModule*>*>(data)->lock()) {
+                    (*self)->sync_pending_ = false;
+                    for (const auto& tray : (*self)->open_icons()) {
+                        tray->item->menu_changed();
+                    }
+                }
+                return G_SOURCE_REMOVE;
+            },
+            later, +[](gpointer data) { delete static_cast<std::weak_ptr<TrayModule*>*>(data); });
+    }
+
+    void menu_closed(std::uint64_t rid) {
+        for (const auto& tray : open_icons()) {
+            if (auto menu = tray->item->menu(); menu && menu->rid == rid) {
+                (void)tray->item->set_menu(nullptr, nullptr);
+            }
+        }
+    }
+
+    // The menu under the key: null for none.
+    Result<std::shared_ptr<MenuEntry>> menu_of(const Arguments& args) {
+        auto value = args.value("menu");
+        if (!value) {
+            return Error{value.error()};
+        }
+        if (value.value().is_null()) {
+            return std::shared_ptr<MenuEntry>();
+        }
+        auto rid = args.whole_number("menu");
+        if (!rid) {
+            return Error{rid.error()};
+        }
+        auto found = services_->resources.find_as<MenuResource>(rid.value());
+        if (!found) {
+            return args.invalid("menu", "no menu entry is open under resource id " +
+                                            std::to_string(rid.value()));
+        }
+        if (!holds_items(found->entry->kind)) {
+            return args.invalid("menu", "resource id " + std::to_string(rid.value()) + " is " +
+                                            menu_kind_with_article(found->entry->kind) +
+                                            ", not a menu or submenu");
+        }
+        return found->entry;
+    }
+
+    // Carries out what the user picks in the icon's menu, for the window that made the icon.
+    DbusMenuExport::Chosen chosen_in(ModuleCall& call) {
+        return [services = std::weak_ptr<CoreServices>(services_), app = &call.app,
+                window = call.caller.window](const std::shared_ptr<MenuEntry>& entry) {
+            if (auto shared = services.lock()) {
+                activate_menu_entry(*app, *shared, window, *entry);
+            }
+        };
     }
 
     // The picture under the key: absent or null for none.
@@ -105,7 +200,7 @@ class TrayModule final : public Module {
         auto title = args.optional_text("title");
         auto tooltip = args.optional_text("tooltip");
         auto icon = icon_of(args);
-        auto menu = args.value("menu");
+        auto menu = menu_of(args);
         auto left_click = args.value("showMenuOnLeftClick");
         for (const auto* failed :
              {given_id ? nullptr : &given_id.error(), title ? nullptr : &title.error(),
@@ -115,16 +210,10 @@ class TrayModule final : public Module {
                 return Error{*failed};
             }
         }
-        if (!menu.value().is_null()) {
-            return args.invalid("menu", "menus on tray icons are not supported");
-        }
         if (!left_click.value().is_null() && !left_click.value().is_boolean()) {
             return args.invalid("showMenuOnLeftClick",
                                 "invalid type: " + describe_value(left_click.value()) +
                                     ", expected a boolean");
-        }
-        if (left_click.value() == true) {
-            return args.invalid("showMenuOnLeftClick", "menus on tray icons are not supported");
         }
         std::string id = given_id.value().value_or("");
         if (given_id.value() && id.empty()) {
@@ -157,6 +246,12 @@ class TrayModule final : public Module {
             std::move(on_activation));
         if (!item) {
             return Error{item.error()};
+        }
+        if (left_click.value().is_boolean()) {
+            item.value()->set_menu_on_left_click(left_click.value().get<bool>());
+        }
+        if (auto shown = item.value()->set_menu(menu.value(), chosen_in(call)); !shown) {
+            return Error{shown.error()};
         }
         *rid = services_->resources.add(std::make_shared<TrayResource>(std::move(item).value()),
                                         call.caller.webview);
@@ -260,9 +355,42 @@ class TrayModule final : public Module {
         return nlohmann::json(nullptr);
     }
 
+    CommandResult set_menu(ModuleCall& call) {
+        const Arguments args(call.command, call.payload);
+        auto tray = target(args);
+        if (!tray) {
+            return Error{tray.error()};
+        }
+        auto menu = menu_of(args);
+        if (!menu) {
+            return Error{menu.error()};
+        }
+        if (auto shown = tray.value()->item->set_menu(menu.value(), chosen_in(call)); !shown) {
+            return Error{shown.error()};
+        }
+        return nlohmann::json(nullptr);
+    }
+
+    CommandResult set_show_menu_on_left_click(ModuleCall& call) {
+        const Arguments args(call.command, call.payload);
+        auto tray = target(args);
+        if (!tray) {
+            return Error{tray.error()};
+        }
+        auto on_left = args.boolean("onLeft");
+        if (!on_left) {
+            return Error{on_left.error()};
+        }
+        tray.value()->item->set_menu_on_left_click(on_left.value());
+        return nlohmann::json(nullptr);
+    }
+
     std::shared_ptr<CoreServices> services_;
     std::map<std::string, ResourceTable::Id> ids_;
     unsigned unnamed_ = 0;
+    bool sync_pending_ = false;
+    // What the menu watchers and the idle sync hold on to: gone with the module.
+    std::shared_ptr<TrayModule*> alive_ = std::make_shared<TrayModule*>(this);
 
     const CommandTable commands_ = {
         {"new", [this](ModuleCall& call) { return create(call); }},
@@ -276,6 +404,9 @@ class TrayModule final : public Module {
         {"set_visible", [this](ModuleCall& call) { return set_visible(call); }},
         {"set_icon_as_template", [this](ModuleCall& call) { return set_icon_as_template(call); }},
         {"set_temp_dir_path", [this](ModuleCall& call) { return set_temp_dir_path(call); }},
+        {"set_menu", [this](ModuleCall& call) { return set_menu(call); }},
+        {"set_show_menu_on_left_click",
+         [this](ModuleCall& call) { return set_show_menu_on_left_click(call); }},
     };
 };
 

@@ -66,6 +66,7 @@ class WebviewModule final : public Module {
   public:
     std::string_view name() const override { return "webview"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
+    std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
     const CommandTable commands_ = {
@@ -73,6 +74,20 @@ class WebviewModule final : public Module {
         {"webview_position", on_webview(position)},
         {"webview_size", on_webview(size)},
         {"internal_toggle_devtools", on_webview(toggle_devtools)},
+        {"clear_all_browsing_data", not_offered("not built yet")},
+        {"create_webview", not_offered("not built yet")},
+        {"create_webview_window", not_offered("not built yet")},
+        {"print", not_offered("not built yet")},
+        {"reparent", not_offered("not built yet")},
+        {"set_webview_auto_resize", not_offered("not built yet")},
+        {"set_webview_background_color", not_offered("not built yet")},
+        {"set_webview_focus", not_offered("not built yet")},
+        {"set_webview_position", not_offered("not built yet")},
+        {"set_webview_size", not_offered("not built yet")},
+        {"set_webview_zoom", not_offered("not built yet")},
+        {"webview_close", not_offered("not built yet")},
+        {"webview_hide", not_offered("not built yet")},
+        {"webview_show", not_offered("not built yet")},
     };
 };
 

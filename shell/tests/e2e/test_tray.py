@@ -40,8 +40,8 @@ def test_a_tray_icon_registers_shows_its_look_and_reports_clicks(launch, server,
     assert e["duplicate"] == ("invalid args `id` for command `new`: a tray icon with id "
                               '"main-tray" is already open')
     assert e["emptyId"] == "invalid args `id` for command `new`: an id cannot be empty"
-    assert e["withMenu"] == ("invalid args `menu` for command `new`: menus on tray icons are "
-                             "not supported")
+    assert e["withMenu"] == ("invalid args `menu` for command `new`: no menu entry is open under "
+                             "resource id 1")  # the page's first resource is an image
     assert e["unknownRid"] == "no tray icon is open under resource id 999999"
     assert e["notATray"].startswith("no tray icon is open under resource id ")
     assert e["badVisible"] == ('invalid args `visible` for command `set_visible`: invalid type: '

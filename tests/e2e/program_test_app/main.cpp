@@ -32,7 +32,7 @@ shell::ApplicationDescription describe(std::string label, std::string page) {
     description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
     description.assets = shell::embedded::builtin_assets();
     description.default_window_icon = shell::embedded::default_window_icon();
-    description.access_rules = assistant::buildAccessRules();
+    description.capabilities = {assistant::mainWindowCapability()};
     return description;
 }
 

@@ -1,7 +1,11 @@
 #include "description/access_rules.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <opener/link_opener.hpp>
+#include <set>
+#include <shell/application.hpp>
 
 namespace {
 
@@ -9,101 +13,40 @@ using shell::access::AccessRules;
 using shell::access::Caller;
 using shell::access::ScopeEntry;
 
-// The contract: exactly these module commands, and nothing else, for the built-in pages.
-const std::vector<std::string> kAllowedKeys = {
-    "plugin:app|bundle_type",
-    "plugin:app|identifier",
-    "plugin:app|name",
-    "plugin:app|shell_version",
-    "plugin:app|version",
-    "plugin:event|emit",
-    "plugin:event|emit_to",
-    "plugin:event|listen",
-    "plugin:event|unlisten",
-    "plugin:image|from_bytes",
-    "plugin:image|from_path",
-    "plugin:image|new",
-    "plugin:image|rgba",
-    "plugin:image|size",
-    "plugin:menu|append",
-    "plugin:menu|create_default",
-    "plugin:menu|get",
-    "plugin:menu|insert",
-    "plugin:menu|is_checked",
-    "plugin:menu|is_enabled",
-    "plugin:menu|items",
-    "plugin:menu|new",
-    "plugin:menu|popup",
-    "plugin:menu|prepend",
-    "plugin:menu|remove",
-    "plugin:menu|remove_at",
-    "plugin:menu|set_accelerator",
-    "plugin:menu|set_as_app_menu",
-    "plugin:menu|set_as_help_menu_for_nsapp",
-    "plugin:menu|set_as_window_menu",
-    "plugin:menu|set_as_windows_menu_for_nsapp",
-    "plugin:menu|set_checked",
-    "plugin:menu|set_enabled",
-    "plugin:menu|set_icon",
-    "plugin:menu|set_text",
-    "plugin:menu|text",
-    "plugin:opener|open_url",
-    "plugin:opener|reveal_item_in_dir",
-    "plugin:path|basename",
-    "plugin:path|dirname",
-    "plugin:path|extname",
-    "plugin:path|is_absolute",
-    "plugin:path|join",
-    "plugin:path|normalize",
-    "plugin:path|resolve",
-    "plugin:path|resolve_directory",
-    "plugin:resources|close",
-    "plugin:tray|get_by_id",
-    "plugin:tray|new",
-    "plugin:tray|remove_by_id",
-    "plugin:tray|set_icon",
-    "plugin:tray|set_icon_as_template",
-    "plugin:tray|set_menu",
-    "plugin:tray|set_show_menu_on_left_click",
-    "plugin:tray|set_temp_dir_path",
-    "plugin:tray|set_title",
-    "plugin:tray|set_tooltip",
-    "plugin:tray|set_visible",
-    "plugin:webview|get_all_webviews",
-    "plugin:webview|internal_toggle_devtools",
-    "plugin:webview|webview_position",
-    "plugin:webview|webview_size",
-    "plugin:window|available_monitors",
-    "plugin:window|current_monitor",
-    "plugin:window|cursor_position",
-    "plugin:window|get_all_windows",
-    "plugin:window|inner_position",
-    "plugin:window|inner_size",
-    "plugin:window|internal_toggle_maximize",
-    "plugin:window|is_always_on_top",
-    "plugin:window|is_closable",
-    "plugin:window|is_decorated",
-    "plugin:window|is_enabled",
-    "plugin:window|is_focused",
-    "plugin:window|is_fullscreen",
-    "plugin:window|is_maximizable",
-    "plugin:window|is_maximized",
-    "plugin:window|is_minimizable",
-    "plugin:window|is_minimized",
-    "plugin:window|is_resizable",
-    "plugin:window|is_visible",
-    "plugin:window|monitor_from_point",
-    "plugin:window|outer_position",
-    "plugin:window|outer_size",
-    "plugin:window|primary_monitor",
-    "plugin:window|scale_factor",
-    "plugin:window|theme",
-    "plugin:window|title",
-};
+// The contract: exactly the module commands listed in the fixture, and nothing else, for the
+// built-in pages.
+std::vector<std::string> contracted_keys() {
+    std::ifstream in(GRANTED_KEYS);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            keys.push_back(line);
+        }
+    }
+    return keys;
+}
+
+// The program's modules and capability, as it hands them to the shell.
+shell::ApplicationBuilder programBuilder() {
+    auto builder = shell::ApplicationBuilder::with_defaults();
+    builder.add_extension(opener::makeLinkOpener());
+    return builder;
+}
+
+AccessRules programRules() {
+    auto rules = programBuilder().access_rules({assistant::mainWindowCapability()});
+    if (!rules) {
+        ADD_FAILURE() << rules.error();
+        return {};
+    }
+    return std::move(rules).value();
+}
+
+const std::vector<std::string> kAllowedKeys = contracted_keys();
 
 class ProgramRules : public ::testing::Test {
   protected:
-    const AccessRules rules = assistant::buildAccessRules();
+    const AccessRules rules = programRules();
 };
 
 TEST_F(ProgramRules, CatalogueHoldsElevenModulesWithTwoPermissionsPerCommand) {
@@ -191,10 +134,13 @@ TEST_F(ProgramRules, OpenerAloneHasAModuleScopeOfFourAddressPatterns) {
     EXPECT_TRUE(scope->deny.empty());
 }
 
-TEST_F(ProgramRules, DataResolvesWithoutAnUnknownReference) {
-    auto strict = shell::access::try_resolve(assistant::buildAccessCatalogue(),
-                                             {assistant::mainWindowCapability()});
-    EXPECT_TRUE(strict) << strict.error();
+TEST_F(ProgramRules, EveryGrantedKeyHasAModuleThatAnswersIt) {
+    const auto answered = programBuilder().answered_commands();
+    const std::set<std::string> handled(answered.begin(), answered.end());
+    ASSERT_FALSE(kAllowedKeys.empty());
+    for (const auto& [key, grants] : rules.grant().allowed) {
+        EXPECT_TRUE(handled.contains(key)) << key;
+    }
 }
 
 TEST_F(ProgramRules, JudgesCallsByWindowOriginAndKey) {

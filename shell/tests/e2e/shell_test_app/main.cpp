@@ -14,13 +14,9 @@
 
 namespace {
 
-// Window "main", its own pages only, every core module's defaults.
-shell::access::AccessRules access_rules() {
-    shell::access::Catalogue catalogue = shell::access::core_catalogue();
-    const shell::access::Capability main_window{
-        "main-window", {"main"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
-    auto grant = shell::access::resolve(catalogue, {main_window});
-    return shell::access::AccessRules(std::move(catalogue), std::move(grant));
+// Window "main", its own pages only: every core module's defaults.
+shell::access::Capability main_window() {
+    return {"main-window", {"main"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
 }
 
 shell::ApplicationDescription describe(std::string label, std::string page) {
@@ -38,7 +34,7 @@ shell::ApplicationDescription describe(std::string label, std::string page) {
     description.page_api_scripts = {std::string(shell::page_api_script())};
     description.assets = shell::embedded::builtin_assets();
     description.default_window_icon = shell::embedded::default_window_icon();
-    description.access_rules = access_rules();
+    description.capabilities = {main_window()};
     return description;
 }
 

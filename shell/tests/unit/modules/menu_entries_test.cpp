@@ -1,5 +1,6 @@
 #include "modules/default_menu.hpp"
 #include "modules/menu_description.hpp"
+#include "modules/menu_label.hpp"
 #include "modules/menu_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,10 @@ TEST(MenuDescription, NamesTheFieldAndItemThatIsWrong) {
         {R"({"kind": "item", "icon": 3})", "no image is open under resource id 3"},
         {R"({"kind": "menu", "items": [{"kind": "item"}, 4]})",
          "item 1: no menu entry is open under resource id 4"},
+        {R"({"kind": "check", "predefined": "copy"})", "`predefined` does not apply to a check"},
+        {R"({"kind": "item", "predefined": "explode"})",
+         "`predefined` must be one of undo, redo, cut, copy, paste, select_all, minimize, "
+         "maximize, close, not \"explode\""},
         {R"({"kind": "menu", "items": ["x"]})",
          "item 0: expected the resource id of a menu entry or its description, not string \"x\""},
     };
@@ -124,6 +129,43 @@ TEST(MenuDescription, NamesTheFieldAndItemThatIsWrong) {
         auto entry = build_menu_entry(json::parse(description), opened.lookups(), made);
         ASSERT_FALSE(entry) << description;
         EXPECT_EQ(entry.error(), expected) << description;
+    }
+}
+
+TEST(MenuDescription, PredefinedItemsKeepWhatThePageGives) {
+    Opened opened;
+    std::vector<std::shared_ptr<MenuEntry>> made;
+    auto menu = build_menu_entry(json::parse(R"({"kind": "submenu", "items": [
+            {"kind": "item", "predefined": "copy"},
+            {"kind": "item", "predefined": "paste", "id": "mine", "text": "Put", "accelerator":
+             "Ctrl+Shift+P"},
+            {"kind": "item", "predefined": "select_all", "accelerator": null}]})"),
+                                 opened.lookups(), made);
+    ASSERT_TRUE(menu) << menu.error();
+    const auto& copy = *menu.value()->items.at(0);
+    EXPECT_EQ(copy.role, MenuRole::Copy);
+    EXPECT_EQ(std::tie(copy.id, copy.text, copy.toolkit_accelerator),
+              std::tie("copy", "Copy", "<Control>c"));
+    const auto& paste = *menu.value()->items.at(1);
+    EXPECT_EQ(paste.role, MenuRole::Paste);
+    EXPECT_EQ(std::tie(paste.id, paste.text, paste.toolkit_accelerator),
+              std::tie("mine", "Put", "<Control><Shift>p"));
+    // A null shortcut is no shortcut of the page's: the usual one applies.
+    EXPECT_EQ(menu.value()->items.at(2)->toolkit_accelerator, "<Control>a");
+}
+
+TEST(MenuLabel, AmpersandsBecomeTheToolkitsMnemonicMarks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&File", "_File"},
+        {"Save && Quit", "Save & Quit"},
+        {"snake_case", "snake__case"},
+        {"&One &Two", "_One &Two"},
+        {"Tail&", "Tail&"},
+        {"A & B", "A & B"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(underscore_mnemonic(text), expected) << text;
     }
 }
 
