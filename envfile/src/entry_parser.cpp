@@ -76,6 +76,17 @@ Result<Entry> EntryParser::parse_entry() {
     if (entry.value.find('\0') != std::string::npos) {
         return error("the value holds a NUL character, which an environment variable cannot");
     }
+    // Every child process gets the environment; the kernel refuses to start one with a
+    // longer variable, and the engine cannot run without its helper processes.
+    const std::size_t size = entry.key.size() + entry.value.size() + 2; // '=' and NUL
+    if (size > longest_entry) {
+        return error("the entry is longer than a child process can take (128 KiB)");
+    }
+    if (size > all_entries - entries_size_) {
+        return error("the file's entries together are more than child processes can take "
+                     "(1 MiB)");
+    }
+    entries_size_ += size;
     return entry;
 }
 
@@ -112,8 +123,17 @@ Result<std::string> EntryParser::parse_value() {
                 return error("unexpected text after a blank in an unquoted value");
             }
             break;
-        } else if (at_space() && only_space_left()) {
-            break;
+        } else if (at_space()) {
+            // Other white space belongs to the value unless only white space follows; the
+            // run is read once, so a long run costs no more than its length.
+            const auto begin = pos_;
+            while (at_space() && !at(' ') && !at('\t')) {
+                advance_char();
+            }
+            if (only_space_left()) {
+                break;
+            }
+            out.append(text_, begin, pos_ - begin);
         } else {
             const auto begin = pos_;
             advance_char();

@@ -41,7 +41,13 @@ class EntryParser {
     bool only_space_left() const;
     Error error(const std::string& what) const;
 
+    // What the kernel takes for one variable of a new process (MAX_ARG_STRLEN), and a share
+    // of what it takes for all of them together that leaves room for the rest.
+    static constexpr std::size_t longest_entry = 128 * 1024;
+    static constexpr std::size_t all_entries = 1024 * 1024;
+
     LineSource lines_;
+    std::size_t entries_size_ = 0;
     const Environment& env_;
     // What earlier lines gave each name, for substitutions the environment cannot answer.
     std::map<std::string, std::string> file_values_;

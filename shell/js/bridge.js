@@ -7,10 +7,22 @@
     const parse = JSON.parse;
     const send = (type, text) =>
         document.dispatchEvent(new CustomEvent(type, { detail: text }));
+    // The native side refuses longer calls unread; refusing them here spares the process a
+    // copy of them. Its UTF-8 form is at least as long as the string.
+    const largestCall = __LARGEST_CALL__;
+    const tooLarge = `command call too large: more than ${largestCall / 1048576} MiB of text`;
+    const leadingId = (text) => {
+        const found = /^\s*\{\s*"id"\s*:\s*(-?\d{1,20}|"[^"\\]{0,64}")/.exec(text.slice(0, 128));
+        return found ? parse(found[1]) : null;
+    };
 
     document.addEventListener("__shell:call", (event) => {
         const text = event.detail;
         if (typeof text !== "string") {
+            return;
+        }
+        if (text.length > largestCall) {
+            send("__shell:reply", JSON.stringify({ id: leadingId(text), ok: false, error: tooLarge }));
             return;
         }
         // The native side checks the text; the document's own address rides along so it can

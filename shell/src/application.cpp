@@ -1,5 +1,4 @@
 #include "application_impl.hpp"
-#include "bridge_script.hpp"
 #include "command_bridge.hpp"
 #include "main_thread.hpp"
 #include "web_context.hpp"
@@ -65,8 +64,8 @@ GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
     GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
     // The bridge's page side first, in its own world, then the page's global object and the
     // modules' scripts, all before any script of the page.
-    webkit_user_content_manager_add_script(content.get(),
-                                           user_script(scripts::bridge, true, bridge_world).get());
+    webkit_user_content_manager_add_script(
+        content.get(), user_script(bridge_page_script(), true, bridge_world).get());
     if (description.global_page_api) {
         for (const std::string& script : description.page_api_scripts) {
             webkit_user_content_manager_add_script(content.get(),

@@ -5,12 +5,16 @@
 #include "shell/application.hpp"
 #include "webview_window.hpp"
 
+#include <string>
 #include <webkit2/webkit2.h>
 
 namespace shell {
 
 inline constexpr const char* bridge_world = "__shell_bridge_world";
 inline constexpr const char* bridge_handler = "__shell_bridge";
+
+// The bridge's page side, which runs in `bridge_world` of every top-level document.
+std::string bridge_page_script();
 
 // Listens for calls from the window's top-level documents. `app` must outlive the window.
 void attach_command_bridge(Application::Impl& app, const std::shared_ptr<GtkWebviewWindow>& window);

@@ -31,6 +31,9 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
                                           nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The engine takes a response's type from these headers once they are set; without it
+    // here, nosniff would refuse the built-in style sheets and scripts.
+    soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
     for (const auto& [name, value] : answer.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
@@ -39,18 +42,6 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 } // namespace
-
-bool is_builtin_address(std::string_view uri) {
-    GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!parsed) {
-        return false;
-    }
-    const char* host = g_uri_get_host(parsed);
-    const bool builtin = g_uri_get_scheme(parsed) == builtin_scheme && host &&
-                         std::string_view(host) == "localhost" && g_uri_get_port(parsed) == -1;
-    g_uri_unref(parsed);
-    return builtin;
-}
 
 std::string window_address(std::string_view page) {
     GUri* parsed = g_uri_parse(std::string(page).c_str(), G_URI_FLAGS_NONE, nullptr);

@@ -2,6 +2,7 @@
 // The browser engine's context shared by all windows: persistent storage in the
 // application's per-user folders, and the private scheme that serves built-in content.
 
+#include "assets/builtin_address.hpp"
 #include "shell/description.hpp"
 #include "shell/gobject.hpp"
 
@@ -12,12 +13,6 @@
 #include <webkit2/webkit2.h>
 
 namespace shell {
-
-inline constexpr std::string_view builtin_scheme = "app";
-inline constexpr std::string_view builtin_origin = "app://localhost";
-
-// The shell counts a page as its own when it comes from the built-in content.
-bool is_builtin_address(std::string_view uri);
 
 // Turns a window's page setting into an address: "index.html" names built-in content,
 // anything with a scheme is taken as it stands.

@@ -1,6 +1,7 @@
 #include "webview_window.hpp"
 
 #include "main_thread.hpp"
+#include "navigation_guard.hpp"
 
 #include <cmath>
 #include <memory>
@@ -121,6 +122,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    guard_top_level_navigations(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
 
@@ -132,6 +134,7 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 }
 
 void GtkWebviewWindow::load(const std::string& uri) {
+    own_load_pending_ = true;
     webkit_web_view_load_uri(web_view_, uri.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -32,7 +33,10 @@ class GtkWebviewWindow final : public WebviewWindow,
     // the one a navigation has only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
 
+    // Loads `uri` as the window's own navigation, which no page asked for.
     void load(const std::string& uri);
+    // True once after load(): the navigation it started is the window's own.
+    bool take_own_load() { return std::exchange(own_load_pending_, false); }
     void show(const WindowSettings& settings);
 
   private:
@@ -45,6 +49,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
     bool first_load_done_ = false;
+    bool own_load_pending_ = false;
     std::vector<std::string> held_scripts_;
 };
 

@@ -4,6 +4,8 @@ import json
 import time
 import urllib.parse
 
+import pytest
+
 from conftest import PROGRAM_TEST_APP
 
 OUTCOME = """
@@ -138,11 +140,16 @@ def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
                      "parentDocument": "blocked", "replied": False}
 
 
-def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server):
-    # A remote page keeps calling a module command while it navigates to built-in content:
-    # whatever arrives after the built-in page committed must still count as remote.
+@pytest.mark.parametrize("how", ["location", "frame-top", "redirect"])
+def test_remote_content_cannot_move_the_window_to_built_in_pages(launch, server, how):
+    # Built-in pages run with local rights; a remote page, a remote frame in it, or a server
+    # redirect must not open one with an address of its choosing. Calls the remote page
+    # keeps making meanwhile stay remote.
     landed = "app://localhost/landed.html?" + urllib.parse.urlencode(
         {"report": server.origin + "/report"})
+    server.page("/framed", f"""<!doctype html><script>
+        top.location.href = {json.dumps(landed)};
+    </script>""")
     url = remote_page(server, "/leaving", f"""
         const invoke = window.__SHELL__.core.invoke;
         const fire = () => {{
@@ -153,15 +160,29 @@ def test_calls_of_a_page_being_left_for_local_content_are_refused(launch, server
             }}
         }};
         fire();
-        setInterval(fire, 0);
-        setTimeout(() => {{ location.href = {json.dumps(landed)}; }}, 50);
+        const firing = setInterval(fire, 0);
+        if ({json.dumps(how)} === "location") {{
+            setTimeout(() => {{ location.href = {json.dumps(landed)}; }}, 50);
+        }} else {{
+            const frame = document.createElement("iframe");
+            frame.src = "/framed";
+            document.documentElement.append(frame);
+        }}
+        setTimeout(() => {{ clearInterval(firing); report({{ stayed: location.href }}); }}, 1500);
     """)
+    if how == "redirect":
+        server.routes["/bounce"] = (302, {"Location": landed}, "")
+        url = server.origin + "/bounce"
     launch(PROGRAM_TEST_APP, ["pages", "index.html", url])
-    got = server.report()
-    assert got == {"landed": {"ok": True, "value": "com.zelnorix.shelltest"}}
+    if how == "redirect":
+        server.wait_request("/bounce")
+        with pytest.raises(AssertionError, match="no report"):
+            server.report(timeout=3)
+        return
+    assert server.report() == {"stayed": url}
     time.sleep(0.5)
     beacons = [body for path, body in server.bodies if path == "/beacon"]
-    assert beacons, "the leaving page's calls were answered"
+    assert beacons, "the remote page's calls were answered"
     assert all(b == "REFUSED Command plugin:app|identifier not allowed by ACL" for b in beacons), \
         [b for b in beacons if not b.startswith("REFUSED")]
 
@@ -205,4 +226,32 @@ def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
     got = server.report(timeout=120)
     assert got == {"replies": 200000,
                    "after": {"ok": True, "value": "Hello, x! You've been greeted from C++!"}}
+    assert app.process.poll() is None
+
+
+def test_a_call_too_large_is_refused_unread_and_the_bridge_lives_on(launch, server):
+    # Four 200 MB calls once took the program to gigabytes; one over the limit is refused
+    # before anything copies it, whether it comes through invoke or as a bare event.
+    url = remote_page(server, "/large", """
+        const big = "x".repeat(100 * 1024 * 1024);
+        let bare = null;
+        document.addEventListener("__shell:reply", (e) => {
+            const reply = JSON.parse(e.detail);
+            if (reply.id === "bare") bare = reply;
+        });
+        document.dispatchEvent(new CustomEvent("__shell:call",
+            { detail: '{"id":"bare","cmd":"greet","args":{"name":"' + big + '"}}' }));
+        (async () => report({
+            invoked: await outcome(window.__SHELL__.core.invoke("greet", { name: big })),
+            bare,
+            after: await outcome(window.__SHELL__.core.invoke("greet", { name: "after" })),
+        }))();
+    """)
+    app = launch(env={"STARTUP_URL": url})
+    refusal = "command call too large: more than 16 MiB of text"
+    assert server.report(timeout=60) == {
+        "invoked": {"ok": False, "type": "string", "error": refusal},
+        "bare": {"id": "bare", "ok": False, "error": refusal},
+        "after": {"ok": True, "value": "Hello, after! You've been greeted from C++!"},
+    }
     assert app.process.poll() is None

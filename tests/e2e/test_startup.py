@@ -92,6 +92,17 @@ def test_no_display_is_fatal(launch, server):
     assert server.paths() == []
 
 
+def test_startup_url_that_is_not_a_web_address_is_fatal(launch, server):
+    # It would run in the loading page, with the rights of built-in content.
+    app = launch(env={"STARTUP_URL": f"javascript:fetch('{server.origin}/ran')"})
+    status, _, err = app.wait_exit()
+    assert status == 101
+    assert err.strip().splitlines()[-1] == (
+        'refusing the start-up address in STARTUP_URL: scheme "javascript" is not http, https '
+        'or file')
+    assert server.paths() == []
+
+
 def test_closing_the_window_ends_the_program(launch, server):
     app = launch(env={"STARTUP_URL": start_page(server)})
     server.wait_request("/start")

@@ -23,6 +23,9 @@ void run() {
     // Only here, while no other thread exists, does the program change its environment.
     (void)envfile::load_nearest();
     std::string startup_url = resolveStartupUrl();
+    if (auto refusal = startupUrlRefusal(startup_url)) {
+        fatal("refusing the start-up address in STARTUP_URL: " + *refusal);
+    }
 
     auto builder = shell::ApplicationBuilder::with_defaults();
     builder.add_extension(opener::makeLinkOpener());

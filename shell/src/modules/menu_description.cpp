@@ -10,7 +10,11 @@ namespace shell {
 namespace {
 
 Error field_error(std::string_view field, std::string reason) {
-    return Error{"`" + std::string(field) + "` " + std::move(reason)};
+    // Appended piece by piece: GCC 12 at -O3 takes `"`" + std::string(...)` for an
+    // overlapping copy (-Wrestrict) and warns in the packaging build.
+    std::string text = "`";
+    text.append(field).append("` ").append(reason);
+    return Error{std::move(text)};
 }
 
 Result<std::string> text_field(const nlohmann::json& value, std::string_view field) {

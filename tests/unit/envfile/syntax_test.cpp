@@ -66,6 +66,11 @@ const SyntaxCase syntax_cases[] = {
     {"comment_after_blank", "A=b #c\nB=d\t# e f\n", {{"A", "b"}, {"B", "d"}}},
     {"trailing_blanks", "A=b  \t \n", {{"A", "b"}}},
     {"blank_ends_value", "A=1\nB=b c\nC=3\n", {{"A", "1"}}, true},
+    {"other_white_space_inside_value", "A=x\f\v y\n", {}, true},
+    {"form_feeds_inside_and_after", "A=x\f\fy\f\f\nB=2\n", {{"A", "x\f\fy"}, {"B", "2"}}},
+    // Each white-space character once rescanned the rest of the line.
+    {"long_run_of_form_feeds", "A=x" + std::string(100'000, '\f') + "y\n",
+     {{"A", "x" + std::string(100'000, '\f') + "y"}}},
     {"unicode_value", "A=h\xC3\xA9llo\xE2\x9C\x93\n", {{"A", "h\xC3\xA9llo\xE2\x9C\x93"}}},
 
     // Quotes.
@@ -114,6 +119,25 @@ const SyntaxCase syntax_cases[] = {
     {"invalid_utf8_in_comment", "A=1\n# caf\xE9\nB=2\n", {{"A", "1"}}, true},
     {"nul_in_value", "A=1\nB=x\0y\nC=3\n"s, {{"A", "1"}}, true},
     {"nul_in_comment_is_harmless", "# a\0b\nA=1\n"s, {{"A", "1"}}},
+    // A child process cannot start with a variable over 128 KiB, nor with huge ones together.
+    {"longest_entry_taken", "AB=" + std::string(128 * 1024 - 4, 'v') + "\n",
+     {{"AB", std::string(128 * 1024 - 4, 'v')}}},
+    {"entry_too_long_for_a_child", "A=1\nAB=" + std::string(128 * 1024 - 3, 'v') + "\nC=3\n",
+     {{"A", "1"}}, true},
+    {"entries_together_too_long", [] {
+         std::string file;
+         for (char key = 'A'; key <= 'I'; ++key) {
+             file += std::string(1, key) + "=" + std::string(120 * 1024, 'v') + "\n";
+         }
+         return file;
+     }(),
+     [] {
+         Variables taken;
+         for (char key = 'A'; key <= 'H'; ++key) {
+             taken[std::string(1, key)] = std::string(120 * 1024, 'v');
+         }
+         return taken;
+     }(), true},
 };
 // clang-format on
 

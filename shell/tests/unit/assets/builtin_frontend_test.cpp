@@ -46,9 +46,11 @@ TEST(BuiltinFrontend, ServesEachRequestWithTheRightFileAndType) {
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.content_type, c.content_type);
         EXPECT_EQ(response.body, read_file(frontend_file(c.served_file)));
-        // No policy is set, so nothing but the origin header goes out.
+        // No policy is set, so only the origin and the shell's protection headers go out.
         const decltype(response.headers) expected = {
-            {"Access-Control-Allow-Origin", "app://localhost"}};
+            {"Access-Control-Allow-Origin", "app://localhost"},
+            {"X-Frame-Options", "DENY"},
+            {"X-Content-Type-Options", "nosniff"}};
         EXPECT_EQ(response.headers, expected);
     }
 }

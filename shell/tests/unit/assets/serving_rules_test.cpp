@@ -53,21 +53,26 @@ TEST(ServeBuiltinAsset, WithoutALoadingPageAMissingPathIsA500NamingP) {
         EXPECT_EQ(response.status, 500) << url;
         EXPECT_EQ(response.content_type, "text/plain");
         EXPECT_EQ(text_of(response.body), body);
-        EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"}}));
+        EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"},
+                                             {"X-Frame-Options", "DENY"},
+                                             {"X-Content-Type-Options", "nosniff"}}));
     }
 }
 
-TEST(ServeBuiltinAsset, SendsTheDescriptionsExtraHeadersAfterTheOriginHeader) {
+TEST(ServeBuiltinAsset, SendsTheDescriptionsExtraHeadersAfterTheShellsOwn) {
     FixtureTable fixture;
     fixture.add("/index.html", "<!doctype html>");
     const auto table = fixture.build();
     shell::SecuritySettings security;
-    security.headers = {{"Cross-Origin-Opener-Policy", "same-origin"}, {"X-Frame-Options", "DENY"}};
+    security.headers = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                        {"x-frame-options", "SAMEORIGIN"}};
 
     const auto response = shell::serve_builtin_asset(table, security, "app://localhost/", origin);
+    // The description's own choice of a protection header replaces the shell's.
     EXPECT_EQ(response.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"},
+                                         {"X-Content-Type-Options", "nosniff"},
                                          {"Cross-Origin-Opener-Policy", "same-origin"},
-                                         {"X-Frame-Options", "DENY"}}));
+                                         {"x-frame-options", "SAMEORIGIN"}}));
 }
 
 TEST(ServeBuiltinAsset, PolicyGetsTheHashesOnlyForHtmlKeysAndOnlyWhenSet) {
@@ -105,7 +110,9 @@ TEST(ServeBuiltinAsset, PolicyGetsTheHashesOnlyForHtmlKeysAndOnlyWhenSet) {
         EXPECT_EQ(sent, c.policy_sent);
 
         const auto without = shell::serve_builtin_asset(table, {}, c.url, origin);
-        EXPECT_EQ(without.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"}}));
+        EXPECT_EQ(without.headers, (Headers{{"Access-Control-Allow-Origin", "app://localhost"},
+                                            {"X-Frame-Options", "DENY"},
+                                            {"X-Content-Type-Options", "nosniff"}}));
     }
 }
 

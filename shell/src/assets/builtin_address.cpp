@@ -1,0 +1,30 @@
+#include "builtin_address.hpp"
+
+#include <glib.h>
+#include <string>
+
+namespace shell {
+
+bool is_builtin_address(std::string_view uri) {
+    GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) {
+        return false;
+    }
+    const char* host = g_uri_get_host(parsed);
+    const bool builtin = g_uri_get_scheme(parsed) == builtin_scheme && host &&
+                         std::string_view(host) == "localhost" && g_uri_get_port(parsed) == -1 &&
+                         g_uri_get_userinfo(parsed) == nullptr;
+    g_uri_unref(parsed);
+    return builtin;
+}
+
+bool may_navigate_top_level(std::string_view committed_uri, std::string_view target_uri,
+                            bool is_redirect) {
+    const char* scheme = g_uri_peek_scheme(std::string(target_uri).c_str());
+    if (scheme == nullptr || scheme != builtin_scheme) {
+        return true;
+    }
+    return !is_redirect && is_builtin_address(committed_uri);
+}
+
+} // namespace shell

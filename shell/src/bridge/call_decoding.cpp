@@ -1,0 +1,144 @@
+#include "bridge/call_decoding.hpp"
+
+#include "shell/gobject.hpp"
+
+#include <glib.h>
+#include <memory>
+#include <optional>
+
+namespace shell {
+
+namespace {
+
+std::optional<Bytes> decode_base64(const std::string& text) {
+    // g_base64_decode accepts anything; check the alphabet first so garbage is refused.
+    for (char c : text) {
+        if (!g_ascii_isalnum(c) && c != '+' && c != '/' && c != '=') {
+            return std::nullopt;
+        }
+    }
+    gsize length = 0;
+    std::unique_ptr<guchar, GFree> raw(g_base64_decode(text.c_str(), &length));
+    return Bytes(raw.get(), raw.get() + length);
+}
+
+// Arguments deeper than any real call are refused before they are parsed: copying and
+// printing a JSON value recurse, and a page could otherwise exhaust the stack.
+constexpr int deepest_call = 128;
+
+bool nested_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The id of a call too deep to parse whole, so that its refusal still settles the page's
+// promise. The page puts the id first; the reader stops there, or where nesting begins.
+nlohmann::json leading_call_id(std::string_view text) {
+    struct IdReader : nlohmann::json_sax<nlohmann::json> {
+        int depth = 0;
+        bool at_id = false;
+        nlohmann::json id;
+
+        bool scalar(nlohmann::json value) {
+            if (depth == 1 && at_id && (value.is_number() || value.is_string())) {
+                id = std::move(value);
+                return false;
+            }
+            at_id = false;
+            return true;
+        }
+        bool null() override { return scalar(nullptr); }
+        bool boolean(bool) override { return scalar(nullptr); }
+        bool number_integer(number_integer_t v) override { return scalar(v); }
+        bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
+        bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+        bool string(string_t& v) override { return scalar(v); }
+        bool binary(binary_t&) override { return scalar(nullptr); }
+        bool start_object(std::size_t) override { return ++depth == 1; }
+        bool key(string_t& name) override {
+            at_id = name == "id";
+            return true;
+        }
+        bool end_object() override { return false; }
+        bool start_array(std::size_t) override { return false; }
+        bool end_array() override { return false; }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } reader;
+    nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
+    return reader.id;
+}
+
+// The page's own number for the call, so its reply finds the promise; anything else is null.
+nlohmann::json call_id(const nlohmann::json& message) {
+    if (!message.is_object()) {
+        return nullptr;
+    }
+    auto id = message.find("id");
+    return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
+}
+
+Result<ParsedCall> parse_call(const nlohmann::json& message) {
+    if (!message.is_object()) {
+        return Error{"malformed command call: expected an object"};
+    }
+    auto cmd = message.find("cmd");
+    if (cmd == message.end() || !cmd->is_string()) {
+        return Error{"malformed command call: the command name must be a string"};
+    }
+    ParsedCall call{cmd->get<std::string>(), nlohmann::json::object()};
+    if (auto bytes = message.find("bytes"); bytes != message.end()) {
+        if (!bytes->is_string()) {
+            return Error{"malformed command call: the byte payload must be Base64 text"};
+        }
+        auto decoded = decode_base64(bytes->get<std::string>());
+        if (!decoded) {
+            return Error{"malformed command call: the byte payload must be Base64 text"};
+        }
+        call.payload = std::move(*decoded);
+    } else if (auto args = message.find("args"); args != message.end()) {
+        call.payload = *args;
+    }
+    return call;
+}
+
+} // namespace
+
+DecodedCall decode_call(std::string_view text) {
+    if (text.size() > largest_call) {
+        return {leading_call_id(text),
+                Error{"command call too large: more than " +
+                      std::to_string(largest_call / (1024 * 1024)) + " MiB of text"}};
+    }
+    if (nested_deeper_than(text, deepest_call)) {
+        return {leading_call_id(text), Error{"malformed command call: nested too deeply"}};
+    }
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        return {nullptr, Error{"malformed command call: expected JSON text"}};
+    }
+    return {call_id(parsed), parse_call(parsed)};
+}
+
+} // namespace shell

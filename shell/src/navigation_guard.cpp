@@ -1,0 +1,38 @@
+#include "navigation_guard.hpp"
+
+#include "assets/builtin_address.hpp"
+
+namespace shell {
+
+namespace {
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        return FALSE;
+    }
+    auto* window = static_cast<GtkWebviewWindow*>(data);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (window->take_own_load()) {
+        return FALSE;
+    }
+    if (may_navigate_top_level(window->committed_uri(), target ? target : "",
+                               webkit_navigation_action_is_redirect(action))) {
+        return FALSE;
+    }
+    g_message("refused a navigation of window \"%s\" from %s to built-in content",
+              window->label().c_str(),
+              window->committed_uri().empty() ? "an empty page" : window->committed_uri().c_str());
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+} // namespace
+
+void guard_top_level_navigations(GtkWebviewWindow& window) {
+    g_signal_connect(window.web_view(), "decide-policy", G_CALLBACK(on_decide_policy), &window);
+}
+
+} // namespace shell

@@ -1,0 +1,46 @@
+// What counts as built-in content, and who may send a window's document there.
+
+#include "assets/builtin_address.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BuiltinAddress, OnlyThePrivateSchemeOnItsOneHost) {
+    for (const char* uri :
+         {"app://localhost", "app://localhost/", "app://localhost/a/b.html?x#y"}) {
+        EXPECT_TRUE(shell::is_builtin_address(uri)) << uri;
+    }
+    for (const char* uri : {"app://user@localhost/", "app://:x@localhost/", "app://localhost:1/",
+                            "app://localhostile/", "app://other/", "http://localhost/",
+                            "app:localhost", "", "not a uri"}) {
+        EXPECT_FALSE(shell::is_builtin_address(uri)) << uri;
+    }
+}
+
+TEST(BuiltinAddress, OnlyBuiltinContentMovesATopLevelDocumentToThePrivateScheme) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool redirect;
+        bool allowed;
+    };
+    for (const Case& c : {
+             Case{"app://localhost/index.html", "https://example.test/", false, true},
+             Case{"https://example.test/", "https://other.test/", false, true},
+             Case{"https://example.test/", "file:///tmp/x.html", false, true},
+             Case{"app://localhost/index.html", "app://localhost/about.html?q", false, true},
+             Case{"https://example.test/", "app://localhost/index.html?q", false, false},
+             Case{"https://example.test/", "APP://localhost/", false, false},
+             Case{"https://example.test/", "app://other/", false, false},
+             Case{"app://user@localhost/", "app://localhost/", false, false},
+             Case{"", "app://localhost/", false, false},
+             // A server answering the loading page's navigation with a redirect home.
+             Case{"app://localhost/index.html", "app://localhost/?from=server", true, false},
+         }) {
+        EXPECT_EQ(shell::may_navigate_top_level(c.from, c.to, c.redirect), c.allowed)
+            << c.from << " -> " << c.to;
+    }
+}
+
+} // namespace

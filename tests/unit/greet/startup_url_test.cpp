@@ -1,0 +1,34 @@
+// Which start-up addresses the loading page may be sent to.
+
+#include "startup_url.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StartupUrl, WebPagesLocalFilesAndReferencesWithoutSchemeAreTaken) {
+    for (const char* url :
+         {"http://localhost:3000", "HTTPS://example.test/app", "file:///srv/a.html", "",
+          "index.html", "/other?x=1", "//example.test/x"}) {
+        EXPECT_EQ(assistant::startupUrlRefusal(url), std::nullopt) << url;
+    }
+}
+
+TEST(StartupUrl, OtherSchemesAreRefusedEvenWhenDisguised) {
+    struct Case {
+        const char* url;
+        const char* scheme;
+    };
+    for (const Case& c :
+         {Case{"javascript:alert(1)", "javascript"}, Case{"JavaScript:alert(1)", "javascript"},
+          Case{" \x01javascript:alert(1)", "javascript"},
+          Case{"java\tscr\nipt:alert(1)", "javascript"},
+          Case{"data:text/html,<script>1</script>", "data"},
+          Case{"app://localhost/index.html", "app"}, Case{"ftp://example.test/", "ftp"}}) {
+        auto refusal = assistant::startupUrlRefusal(c.url);
+        ASSERT_TRUE(refusal) << c.url;
+        EXPECT_EQ(*refusal, std::string("scheme \"") + c.scheme + "\" is not http, https or file");
+    }
+}
+
+} // namespace
