@@ -2,9 +2,11 @@
 who may show them, what the service is sent, and a click coming back to the page."""
 
 import subprocess
+import urllib.parse
 
 import pytest
 
+from conftest import PROGRAM_TEST_APP
 from harness import wait_until
 
 # Pages ask on a click: the engine lets a page ask for notifications only from a user's gesture.
@@ -127,3 +129,16 @@ def test_who_may_not_notify(launch, server, fake_service, case):
     click_page(app, window)
     assert next_event(server, "permission") == {"permission": "denied"}
     assert calls() == []
+
+
+def test_built_in_pages_notify(launch, server, fake_service):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    query = urllib.parse.urlencode({"report": server.origin + "/report"})
+    app = launch(PROGRAM_TEST_APP, ["pages", "notify.html?" + query])
+    window = app.window()
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "granted"}
+    next_event(server, "show")
+    (notify,) = calls()
+    assert (notify["summary"], notify["app_name"]) == ("From a built-in page", "Shell Test")
