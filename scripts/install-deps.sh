@@ -15,8 +15,12 @@ if [ "${1:-run}" = test ]; then
     # unit tests, then the real program in a real X server with a private session bus
     googletest libgtest-dev clang-format git
     xvfb x11-utils xdotool imagemagick dbus dbus-x11
+    # a window manager, for the tests of what a window asks of one (maximize, fullscreen, ...)
+    openbox
     python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0
     python3-xlib
+    # a real status icon host (a bar with a watcher of its own) that shows tray icon menus
+    haskell-gtk-sni-tray-utils
     # the packages (.deb, .rpm, AppImage directory image) and their checks
     dpkg-dev rpm patchelf desktop-file-utils appstream glib-networking dconf-gsettings-backend
     librsvg2-common libgtk-3-common lintian cpio openssl binutils

@@ -12,11 +12,9 @@ namespace shell {
 
 namespace {
 
-constexpr int fatal_status = 101;
-
 [[noreturn]] void fail_setup(const std::string& cause) {
     std::fprintf(stderr, "Failed to setup app: %s\n", cause.c_str());
-    std::exit(fatal_status);
+    std::exit(fatal_exit_status);
 }
 
 struct UserScriptUnref {

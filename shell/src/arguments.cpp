@@ -198,6 +198,21 @@ Result<bool> Arguments::boolean(std::string_view key) const {
     return found.value().get<bool>();
 }
 
+Result<std::optional<bool>> Arguments::optional_boolean(std::string_view key) const {
+    auto found = value(key);
+    if (!found) {
+        return Error{found.error()};
+    }
+    if (found.value().is_null()) {
+        return std::optional<bool>();
+    }
+    auto given = boolean(key);
+    if (!given) {
+        return Error{given.error()};
+    }
+    return std::optional<bool>(given.value());
+}
+
 Result<Bytes> Arguments::byte_list(std::string_view key) const {
     auto found = required(key);
     if (!found) {

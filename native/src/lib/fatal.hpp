@@ -4,9 +4,8 @@
 
 namespace assistant {
 
-inline constexpr int fatal_exit_status = 101;
-
-// Start-up failures end the process: one message on standard error, status 101.
+// Start-up failures end the process: one message on standard error, the shell's fatal exit
+// status (101).
 [[noreturn]] void fatal(std::string_view message);
 
 } // namespace assistant

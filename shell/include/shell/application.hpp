@@ -17,6 +17,9 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace shell {
 
+// The status a process ends with when it cannot go on: a failed set-up, a failed start-up.
+inline constexpr int fatal_exit_status = 101;
+
 class Application;
 
 enum class RunEventKind { Ready, WindowCreated, WindowDestroyed, ExitRequested, Exit };

@@ -35,6 +35,8 @@ class Arguments {
     Result<nlohmann::json> value(std::string_view key) const;
     // true or false; anything else, absence (as null) included, is a type error.
     Result<bool> boolean(std::string_view key) const;
+    // Absent and null both mean "not given"; anything else but true or false is a type error.
+    Result<std::optional<bool>> optional_boolean(std::string_view key) const;
     // An array of byte values (0 to 255).
     Result<Bytes> byte_list(std::string_view key) const;
 

@@ -129,6 +129,21 @@ struct RawIcon {
     std::vector<std::uint8_t> rgba;
 };
 
+// Settings the shell does not read, and why:
+// - the desktop cannot express them: WindowSettings::content_protected (X11 cannot keep a
+//   window out of screenshots), title_bar_style, hidden_title (the window manager draws the
+//   title bar), accept_first_mouse, tabbing_identifier, disable_input_accessory_view,
+//   allow_link_preview (no such thing on this desktop or in this engine),
+//   background_throttling, browser_extensions_enabled, additional_browser_args (the engine
+//   has no switch for them), use_https_scheme (built-in content is always app://localhost);
+// - no effect in this shell: prevent_overflow_margin (the window manager keeps windows on
+//   screen), window_classname (the class is the program's name), zoom_hotkeys_enabled (the
+//   shell binds no zoom keys); SecuritySettings::dev_csp, BuildSettings (the front-end is
+//   compiled in: no development server, no folder read at run time), freeze_prototype,
+//   disable_csp_modification, isolation, asset_protocol_enabled and asset_protocol_scope
+//   (no asset protocol: the shell serves built-in content only);
+//   ApplicationDescription::desktop_id_from_identifier and PackagingSettings, which only
+//   the packaging reads.
 struct ApplicationDescription {
     ApplicationIdentity identity;
     std::vector<WindowSettings> windows;

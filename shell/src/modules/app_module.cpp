@@ -2,7 +2,11 @@
 #include "modules/core_modules.hpp"
 #include "package_format.hpp"
 #include "shell/application.hpp"
+#include "shell/arguments.hpp"
 #include "shell/page_api.hpp"
+
+#include <gtk/gtk.h>
+#include <optional>
 
 namespace shell {
 
@@ -18,6 +22,36 @@ std::string version_text(const SemanticVersion& v) {
         text += "+" + v.build;
     }
     return text;
+}
+
+CommandResult show_all(ModuleCall& call, bool visible) {
+    for (WebviewWindow* window : call.app.webview_windows()) {
+        gtk_widget_set_visible(GTK_WIDGET(window->gtk_window()), visible);
+    }
+    return nlohmann::json(nullptr);
+}
+
+// {value: "light" | "dark" | null}; null gives the choice back to the desktop. GTK 3 themes
+// the whole application, and the pages' colour scheme follows.
+CommandResult set_app_theme(ModuleCall& call) {
+    const Arguments args(call.command, call.payload);
+    auto theme = args.optional_text("value");
+    if (!theme) {
+        return Error{theme.error()};
+    }
+    if (theme.value() && *theme.value() != "light" && *theme.value() != "dark") {
+        return args.invalid("value", "unknown theme \"" + *theme.value() + "\"");
+    }
+    GtkSettings* settings = gtk_settings_get_default();
+    static std::optional<bool> desktop_choice;
+    if (!desktop_choice) {
+        gboolean dark = FALSE;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+        desktop_choice = dark != FALSE;
+    }
+    const bool dark = theme.value() ? *theme.value() == "dark" : *desktop_choice;
+    g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+    return nlohmann::json(nullptr);
 }
 
 class AppModule final : public Module {
@@ -47,14 +81,15 @@ class AppModule final : public Module {
          }},
         {"shell_version",
          [](ModuleCall&) -> CommandResult { return nlohmann::json(std::string(version)); }},
-        {"app_hide", not_offered("not built yet")},
-        {"app_show", not_offered("not built yet")},
-        {"default_window_icon", not_offered("not built yet")},
+        {"app_hide", on_request([](ModuleCall& call) { return show_all(call, false); })},
+        {"app_show", on_request([](ModuleCall& call) { return show_all(call, true); })},
+        {"default_window_icon",
+         not_offered("the icon is compiled into the program; pages have no image of it yet")},
         {"fetch_data_store_identifiers",
          not_offered("data stores under identifiers are a feature of another platform's engine")},
         {"remove_data_store",
          not_offered("data stores under identifiers are a feature of another platform's engine")},
-        {"set_app_theme", not_offered("not built yet")},
+        {"set_app_theme", on_request(set_app_theme)},
         {"set_dock_visibility", not_offered("the desktop has no dock this program can leave")},
     };
 };

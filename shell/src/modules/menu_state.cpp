@@ -31,11 +31,15 @@ void MenuState::changed() {
 }
 
 void MenuState::menu_closed(std::uint64_t rid) {
-    std::erase_if(window_menus_, [&](const auto& shown) { return shown.second.menu->rid == rid; });
+    bool shown = std::erase_if(window_menus_,
+                               [&](const auto& each) { return each.second.menu->rid == rid; }) > 0;
     if (app_menu_ && app_menu_->menu->rid == rid) {
         app_menu_.reset();
+        shown = true;
     }
-    changed();
+    if (shown) {
+        changed();
+    }
 }
 
 void MenuState::document_ended(const std::string& webview) {

@@ -201,7 +201,7 @@ class TrayModule final : public Module {
         auto tooltip = args.optional_text("tooltip");
         auto icon = icon_of(args);
         auto menu = menu_of(args);
-        auto left_click = args.value("showMenuOnLeftClick");
+        auto left_click = args.optional_boolean("showMenuOnLeftClick");
         for (const auto* failed :
              {given_id ? nullptr : &given_id.error(), title ? nullptr : &title.error(),
               tooltip ? nullptr : &tooltip.error(), icon ? nullptr : &icon.error(),
@@ -209,11 +209,6 @@ class TrayModule final : public Module {
             if (failed != nullptr) {
                 return Error{*failed};
             }
-        }
-        if (!left_click.value().is_null() && !left_click.value().is_boolean()) {
-            return args.invalid("showMenuOnLeftClick",
-                                "invalid type: " + describe_value(left_click.value()) +
-                                    ", expected a boolean");
         }
         std::string id = given_id.value().value_or("");
         if (given_id.value() && id.empty()) {
@@ -247,8 +242,8 @@ class TrayModule final : public Module {
         if (!item) {
             return Error{item.error()};
         }
-        if (left_click.value().is_boolean()) {
-            item.value()->set_menu_on_left_click(left_click.value().get<bool>());
+        if (left_click.value()) {
+            item.value()->set_menu_on_left_click(*left_click.value());
         }
         if (auto shown = item.value()->set_menu(menu.value(), chosen_in(call)); !shown) {
             return Error{shown.error()};

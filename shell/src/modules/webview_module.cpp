@@ -1,7 +1,10 @@
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
+#include "modules/window_actions.hpp"
 #include "modules/window_target.hpp"
 #include "shell/application.hpp"
+#include "shell/arguments.hpp"
+#include "shell/gobject.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -62,6 +65,61 @@ CommandResult toggle_devtools(WebviewWindow& window) {
     return nlohmann::json(nullptr);
 }
 
+// {value: factor}, 1 being the page's own size.
+CommandResult set_zoom(ModuleCall& call) {
+    auto window = target_window(call, "web view");
+    if (!window) {
+        return Error{window.error()};
+    }
+    const Arguments args(call.command, call.payload);
+    auto factor = args.number("value");
+    if (!factor) {
+        return Error{factor.error()};
+    }
+    if (!(factor.value() > 0)) {
+        return args.invalid("value", "a zoom factor is above zero");
+    }
+    webkit_web_view_set_zoom_level(window.value()->web_view(), factor.value());
+    return nlohmann::json(nullptr);
+}
+
+CommandResult focus(WebviewWindow& window) {
+    gtk_window_present(window.gtk_window());
+    gtk_widget_grab_focus(GTK_WIDGET(window.web_view()));
+    return nlohmann::json(nullptr);
+}
+
+CommandResult show_view(WebviewWindow& window) {
+    gtk_widget_show(GTK_WIDGET(window.web_view()));
+    return nlohmann::json(nullptr);
+}
+
+CommandResult hide_view(WebviewWindow& window) {
+    gtk_widget_hide(GTK_WIDGET(window.web_view()));
+    return nlohmann::json(nullptr);
+}
+
+// The print dialog runs a loop of its own until it closes, so it opens after the answer.
+CommandResult print(WebviewWindow& window) {
+    GRef<WebKitPrintOperation> operation(webkit_print_operation_new(window.web_view()));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto* operation = static_cast<WebKitPrintOperation*>(data);
+            WebKitWebView* view = nullptr;
+            g_object_get(operation, "web-view", &view, nullptr);
+            GRef<WebKitWebView> held(view);
+            GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+            webkit_print_operation_run_dialog(operation, top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top)
+                                                                                   : nullptr);
+            return G_SOURCE_REMOVE;
+        },
+        operation.release(), g_object_unref);
+    return nlohmann::json(nullptr);
+}
+
+constexpr std::string_view one_view_per_window = "each window holds one web view, which fills it";
+
 class WebviewModule final : public Module {
   public:
     std::string_view name() const override { return "webview"; }
@@ -74,20 +132,22 @@ class WebviewModule final : public Module {
         {"webview_position", on_webview(position)},
         {"webview_size", on_webview(size)},
         {"internal_toggle_devtools", on_webview(toggle_devtools)},
-        {"clear_all_browsing_data", not_offered("not built yet")},
-        {"create_webview", not_offered("not built yet")},
-        {"create_webview_window", not_offered("not built yet")},
-        {"print", not_offered("not built yet")},
-        {"reparent", not_offered("not built yet")},
-        {"set_webview_auto_resize", not_offered("not built yet")},
-        {"set_webview_background_color", not_offered("not built yet")},
-        {"set_webview_focus", not_offered("not built yet")},
-        {"set_webview_position", not_offered("not built yet")},
-        {"set_webview_size", not_offered("not built yet")},
-        {"set_webview_zoom", not_offered("not built yet")},
-        {"webview_close", not_offered("not built yet")},
-        {"webview_hide", not_offered("not built yet")},
-        {"webview_show", not_offered("not built yet")},
+        {"clear_all_browsing_data",
+         not_offered("clearing the engine's stores finishes after the call has been answered")},
+        {"create_webview", not_offered(one_view_per_window)},
+        {"create_webview_window",
+         not_offered("windows come from the application description; a page cannot add one")},
+        {"print", on_request(on_webview(print))},
+        {"reparent", not_offered(one_view_per_window)},
+        {"set_webview_auto_resize", not_offered(one_view_per_window)},
+        {"set_webview_background_color", on_request(window_actions::set_background_color)},
+        {"set_webview_focus", on_request(on_webview(focus))},
+        {"set_webview_position", not_offered(one_view_per_window)},
+        {"set_webview_size", not_offered(one_view_per_window)},
+        {"set_webview_zoom", on_request(set_zoom)},
+        {"webview_close", not_offered("each web view closes with its window: close the window")},
+        {"webview_hide", on_request(on_webview(hide_view))},
+        {"webview_show", on_request(on_webview(show_view))},
     };
 };
 

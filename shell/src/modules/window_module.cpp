@@ -2,10 +2,13 @@
 #include "modules/core_modules.hpp"
 #include "modules/monitors.hpp"
 #include "modules/theme.hpp"
+#include "modules/window_actions.hpp"
 #include "modules/window_target.hpp"
 #include "shell/application.hpp"
 #include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
+
+#include <algorithm>
 
 namespace shell {
 
@@ -46,6 +49,28 @@ GdkRectangle outer_rect(GtkWindow* window) {
     GdkRectangle rect{};
     gdk_window_get_frame_extents(surface, &rect);
     return rect;
+}
+
+// GDK does not follow the window manager's "above" state, so this reads what it says.
+bool is_above(GtkWindow* window) {
+    GdkWindow* surface = surface_of(window);
+    if (surface == nullptr) {
+        return false;
+    }
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    if (!gdk_property_get(surface, gdk_atom_intern_static_string("_NET_WM_STATE"),
+                          gdk_atom_intern_static_string("ATOM"), 0, 1024, FALSE, &type, &format,
+                          &length, &data)) {
+        return false;
+    }
+    const GString_ptr held(reinterpret_cast<char*>(data));
+    const auto* atoms = reinterpret_cast<const GdkAtom*>(data);
+    const GdkAtom above = gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE");
+    return std::find(atoms, atoms + length / sizeof(GdkAtom), above) !=
+           atoms + length / sizeof(GdkAtom);
 }
 
 // A command that reads something off the target window.
@@ -188,7 +213,7 @@ class WindowModule final : public Module {
          on_state([](GdkWindowState s) { return s & GDK_WINDOW_STATE_FULLSCREEN; })},
         {"is_maximized", on_state([](GdkWindowState s) { return s & GDK_WINDOW_STATE_MAXIMIZED; })},
         {"is_minimized", on_state([](GdkWindowState s) { return s & GDK_WINDOW_STATE_ICONIFIED; })},
-        {"is_always_on_top", on_state([](GdkWindowState s) { return s & GDK_WINDOW_STATE_ABOVE; })},
+        {"is_always_on_top", on_window(is_above)},
         {"is_focused", on_window([](GtkWindow* w) { return gtk_window_is_active(w) != FALSE; })},
         {"is_decorated",
          on_window([](GtkWindow* w) { return gtk_window_get_decorated(w) != FALSE; })},
@@ -215,56 +240,68 @@ class WindowModule final : public Module {
         {"cursor_position", on_window(cursor_position)},
         {"get_all_windows", all_windows},
         {"internal_toggle_maximize", toggle_maximize},
-        {"center", not_offered("not built yet")},
-        {"close", not_offered("not built yet")},
-        {"create", not_offered("not built yet")},
-        {"destroy", not_offered("not built yet")},
-        {"hide", not_offered("not built yet")},
-        {"maximize", not_offered("not built yet")},
-        {"minimize", not_offered("not built yet")},
-        {"request_user_attention", not_offered("not built yet")},
-        {"set_always_on_bottom", not_offered("not built yet")},
-        {"set_always_on_top", not_offered("not built yet")},
-        {"set_background_color", not_offered("not built yet")},
-        {"set_badge_count", not_offered("not built yet")},
-        {"set_badge_label", not_offered("not built yet")},
-        {"set_closable", not_offered("not built yet")},
-        {"set_content_protected", not_offered("not built yet")},
-        {"set_cursor_grab", not_offered("not built yet")},
-        {"set_cursor_icon", not_offered("not built yet")},
-        {"set_cursor_position", not_offered("not built yet")},
-        {"set_cursor_visible", not_offered("not built yet")},
-        {"set_decorations", not_offered("not built yet")},
-        {"set_effects", not_offered("not built yet")},
-        {"set_enabled", not_offered("not built yet")},
-        {"set_focus", not_offered("not built yet")},
-        {"set_focusable", not_offered("not built yet")},
-        {"set_fullscreen", not_offered("not built yet")},
-        {"set_icon", not_offered("not built yet")},
-        {"set_ignore_cursor_events", not_offered("not built yet")},
-        {"set_max_size", not_offered("not built yet")},
-        {"set_maximizable", not_offered("not built yet")},
-        {"set_min_size", not_offered("not built yet")},
-        {"set_minimizable", not_offered("not built yet")},
-        {"set_overlay_icon", not_offered("not built yet")},
-        {"set_position", not_offered("not built yet")},
-        {"set_progress_bar", not_offered("not built yet")},
-        {"set_resizable", not_offered("not built yet")},
-        {"set_shadow", not_offered("not built yet")},
-        {"set_simple_fullscreen", not_offered("not built yet")},
-        {"set_size", not_offered("not built yet")},
-        {"set_size_constraints", not_offered("not built yet")},
-        {"set_skip_taskbar", not_offered("not built yet")},
-        {"set_theme", not_offered("not built yet")},
-        {"set_title", not_offered("not built yet")},
-        {"set_title_bar_style", not_offered("not built yet")},
-        {"set_visible_on_all_workspaces", not_offered("not built yet")},
-        {"show", not_offered("not built yet")},
-        {"start_dragging", not_offered("not built yet")},
-        {"start_resize_dragging", not_offered("not built yet")},
-        {"toggle_maximize", not_offered("not built yet")},
-        {"unmaximize", not_offered("not built yet")},
-        {"unminimize", not_offered("not built yet")},
+        {"center", on_request(window_actions::center)},
+        {"close", on_request(window_actions::close)},
+        {"create",
+         not_offered("windows come from the application description; a page cannot add one")},
+        {"destroy", on_request(window_actions::destroy)},
+        {"hide", on_request(window_actions::hide)},
+        {"maximize", on_request(window_actions::maximize)},
+        {"minimize", on_request(window_actions::minimize)},
+        {"request_user_attention", on_request(window_actions::request_user_attention)},
+        {"set_always_on_bottom", on_request(window_actions::set_always_on_bottom)},
+        {"set_always_on_top", on_request(window_actions::set_always_on_top)},
+        {"set_background_color", on_request(window_actions::set_background_color)},
+        {"set_badge_count",
+         not_offered("GTK 3 and X11 have no badge on a window or its task-bar entry")},
+        {"set_badge_label",
+         not_offered("GTK 3 and X11 have no badge on a window or its task-bar entry")},
+        {"set_closable", on_request(window_actions::set_closable)},
+        {"set_content_protected",
+         not_offered("X11 cannot keep a window out of screenshots and recordings")},
+        {"set_cursor_grab",
+         not_offered("the engine owns the pointer over its page and takes a grab back")},
+        {"set_cursor_icon",
+         not_offered("the engine sets the pointer's shape over its page on every move")},
+        {"set_cursor_position", on_request(window_actions::set_cursor_position)},
+        {"set_cursor_visible",
+         not_offered("the engine sets the pointer's shape over its page on every move")},
+        {"set_decorations", on_request(window_actions::set_decorations)},
+        {"set_effects", not_offered("GTK 3 has no blur or translucency effects behind a window")},
+        {"set_enabled", on_request(window_actions::set_enabled)},
+        {"set_focus", on_request(window_actions::set_focus)},
+        {"set_focusable", on_request(window_actions::set_focusable)},
+        {"set_fullscreen", on_request(window_actions::set_fullscreen)},
+        {"set_icon", not_offered("a window keeps the application's default icon")},
+        {"set_ignore_cursor_events", on_request(window_actions::set_ignore_cursor_events)},
+        {"set_max_size", on_request(window_actions::set_max_size)},
+        {"set_maximizable", on_request(window_actions::set_maximizable)},
+        {"set_min_size", on_request(window_actions::set_min_size)},
+        {"set_minimizable", on_request(window_actions::set_minimizable)},
+        {"set_overlay_icon",
+         not_offered("GTK 3 and X11 have no overlay on a window's task-bar entry")},
+        {"set_position", on_request(window_actions::set_position)},
+        {"set_progress_bar",
+         not_offered("GTK 3 and X11 have no progress on a window's task-bar entry")},
+        {"set_resizable", on_request(window_actions::set_resizable)},
+        {"set_shadow", not_offered("the window manager draws a window's shadow, not the program")},
+        {"set_simple_fullscreen", not_offered("X11 has one kind of full screen: set_fullscreen")},
+        {"set_size", on_request(window_actions::set_size)},
+        {"set_size_constraints", on_request(window_actions::set_size_constraints)},
+        {"set_skip_taskbar", on_request(window_actions::set_skip_taskbar)},
+        {"set_theme",
+         not_offered("GTK 3 themes the whole application, not one window: set_app_theme")},
+        {"set_title", on_request(window_actions::set_title)},
+        {"set_title_bar_style",
+         not_offered("the window manager draws the title bar, not the program")},
+        {"set_visible_on_all_workspaces",
+         on_request(window_actions::set_visible_on_all_workspaces)},
+        {"show", on_request(window_actions::show)},
+        {"start_dragging", on_request(window_actions::start_dragging)},
+        {"start_resize_dragging", on_request(window_actions::start_resize_dragging)},
+        {"toggle_maximize", on_request(toggle_maximize)},
+        {"unmaximize", on_request(window_actions::unmaximize)},
+        {"unminimize", on_request(window_actions::unminimize)},
     };
 };
 

@@ -2,14 +2,17 @@
 its own bus connection, a menu client reads the layout and properties, hears the updates the
 page's changes make, and chooses entries, which reach the page as "shell://menu" events and
 carry out predefined actions in the window; closing the menu's resource takes it off the
-window and the icons."""
+window and the icons. Last, a real status icon host from the desktop shows the menu."""
+
+import subprocess
+import tempfile
 
 import dbus
 import pytest
 
 from conftest import SHELL_TEST_APP
 from dbusmenu_client import MenuClient, by_label
-from harness import fails, ok, wait_until
+from harness import Picture, fails, ok, wait_until
 
 ITEM = "org.kde.StatusNotifierItem"
 
@@ -117,3 +120,34 @@ def test_a_tray_menu_is_read_updated_and_chosen_from(launch, server, fake_servic
     with pytest.raises(Exception, match="UnknownMethod|UnknownObject"):
         client.layout()
     client.close()
+
+
+def screen_pixel(env, x, y):
+    with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+        subprocess.run(["import", "-window", "root", shot.name], env=env, check=True, timeout=30,
+                       capture_output=True)
+        return Picture(shot.name).pixel(x, y)
+
+
+def test_a_real_status_icon_host_shows_the_menu_and_its_mnemonic_works(launch, server,
+                                                                        user_env):
+    # A bar along the top of the screen that hosts the icons, with a watcher of its own.
+    host = subprocess.Popen(["gtk-sni-tray-standalone", "--watcher", "--top"], env=user_env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        app = launch(SHELL_TEST_APP, ["pages", f"tray_menu.html?host=1&report={server.origin}/report"])
+        first = server.report()["first"]
+        # No window manager: the window would cover the bar.
+        subprocess.run(["xdotool", "windowmove", app.window(), "0", "300"], env=user_env,
+                       check=True, timeout=20)
+        wait_until(lambda: screen_pixel(user_env, 12, 15) == (220, 0, 0),
+                   what="the host showing the red icon")
+        # A left click opens the menu (ItemIsMenu); "f", the mnemonic of "&First", picks it.
+        subprocess.run(["xdotool", "mousemove", "12", "15", "click", "1"], env=user_env,
+                       check=True, timeout=20)
+        wait_until(lambda: screen_pixel(user_env, 60, 50) != (0, 0, 0), what="the menu shown")
+        subprocess.run(["xdotool", "key", "f"], env=user_env, check=True, timeout=20)
+        assert server.report() == {"event": {"id": "first", "rid": first}}
+    finally:
+        host.terminate()
+        host.wait(timeout=10)

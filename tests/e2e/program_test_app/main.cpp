@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     auto app = std::move(builder).build(std::move(description));
     if (!app) {
         std::fprintf(stderr, "error while running shell application: %s\n", app.error().c_str());
-        return 101;
+        return shell::fatal_exit_status;
     }
     app.value().run([](shell::Application&, const shell::RunEvent&) {});
 }

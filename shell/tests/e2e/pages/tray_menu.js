@@ -2,7 +2,8 @@
 // texts, then answers each entry the desktop's menu client chooses: "open" renames and
 // disables itself, "wrap" adds an entry, "copy" moves the focus to the empty field that
 // "paste" then fills (both predefined), which also stops the menu opening on a left click,
-// and "added" closes the menu's resource, which takes it off the window and the icons.
+// and "added" closes the menu's resource, which takes it off the window and the icons. With
+// ?host=1 it only makes one icon with a menu and reports the entries chosen in it.
 import { outcome, report } from "./main.js";
 
 const invoke = window.__SHELL__.core.invoke;
@@ -23,7 +24,20 @@ async function viewTop(wanted, timeout = 5000) {
     return top;
 }
 
-try {
+if (new URLSearchParams(location.search).get("host") === "1") {
+    // One icon, a red square, whose menu a real status icon host shows.
+    const icon = await invoke("plugin:image|new", {
+        rgba: new Array(24 * 24).fill([220, 0, 0, 255]).flat(), width: 24, height: 24,
+    });
+    const bar = await menu("new", {
+        kind: "menu",
+        items: [{ kind: "item", id: "first", text: "&First" },
+                { kind: "item", id: "second", text: "Second" }],
+    });
+    await bus.listen("shell://menu", (event) => report({ event: event.payload }));
+    await tray("new", { id: "hosted", icon, menu: bar, title: "Hosted" });
+    await report({ first: (await menu("get", { rid: bar, id: "first" })).rid });
+} else try {
     source.focus();
     source.select();
     const icon = await invoke("plugin:image|new", { rgba: [255, 0, 0, 255], width: 1, height: 1 });

@@ -11,12 +11,64 @@
 #include <shell/embedded_frontend.hpp>
 #include <shell/page_api.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Window "main", its own pages only: every core module's defaults.
+// Window "main", its own pages only: every core module's defaults, and the window, web-view
+// and app commands a program grants by name (one the desktop cannot offer among them).
 shell::access::Capability main_window() {
-    return {"main-window", {"main"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
+    std::vector<std::string> permissions = {"core:default"};
+    const std::pair<const char*, std::vector<const char*>> by_name[] = {
+        {"core:window",
+         {"center",
+          "close",
+          "destroy",
+          "hide",
+          "maximize",
+          "minimize",
+          "request-user-attention",
+          "set-always-on-bottom",
+          "set-always-on-top",
+          "set-background-color",
+          "set-badge-count",
+          "set-closable",
+          "set-cursor-position",
+          "set-decorations",
+          "set-enabled",
+          "set-focus",
+          "set-focusable",
+          "set-fullscreen",
+          "set-ignore-cursor-events",
+          "set-max-size",
+          "set-maximizable",
+          "set-min-size",
+          "set-minimizable",
+          "set-position",
+          "set-resizable",
+          "set-size",
+          "set-size-constraints",
+          "set-skip-taskbar",
+          "set-title",
+          "set-visible-on-all-workspaces",
+          "show",
+          "start-dragging",
+          "start-resize-dragging",
+          "toggle-maximize",
+          "unmaximize",
+          "unminimize"}},
+        {"core:webview",
+         {"print", "set-webview-background-color", "set-webview-focus", "set-webview-zoom",
+          "webview-hide", "webview-show"}},
+        {"core:app", {"app-hide", "app-show", "set-app-theme"}},
+    };
+    for (const auto& [module, commands] : by_name) {
+        for (const char* command : commands) {
+            permissions.push_back(std::string(module) + ":allow-" + command);
+        }
+    }
+    return {"main-window", {"main"}, {}, shell::access::LocalOrigin{}, std::move(permissions)};
 }
 
 shell::ApplicationDescription describe(std::string label, std::string page) {
@@ -72,7 +124,7 @@ int main(int argc, char** argv) {
     auto app = shell::ApplicationBuilder::with_defaults().build(std::move(description));
     if (!app) {
         std::fprintf(stderr, "error while running shell application: %s\n", app.error().c_str());
-        return 101;
+        return shell::fatal_exit_status;
     }
     app.value().run([](shell::Application&, const shell::RunEvent&) {});
 }

@@ -1,0 +1,198 @@
+"""The window, web-view and app commands a program grants by name, through the shell test
+program, in an X server of their own with a window manager (openbox), since maximizing, full
+screen and the like are requests to one. The checks read what X and the window manager hold."""
+
+import json
+import os
+import queue
+import subprocess
+
+import pytest
+
+from conftest import SHELL_TEST_APP
+from harness import fails, ok, wait_until, x, x_server
+
+
+@pytest.fixture(scope="module")
+def display():
+    with x_server() as name:
+        env = {**os.environ, "DISPLAY": name}
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                env=env).stdout, what="the window manager")
+            yield name
+        finally:
+            wm.terminate()
+            wm.wait(timeout=10)
+
+
+class Steps:
+    """Hands the page one command at a time and returns what it reported of it."""
+
+    def __init__(self, launch, server):
+        self.pending = queue.Queue()
+        self.server = server
+
+        def next_step(handler):
+            step = self.pending.get(timeout=60)
+            handler._send(200, {"Content-Type": "application/json",
+                                "Access-Control-Allow-Origin": "*"}, json.dumps(step))
+
+        server.routes["/next"] = next_step
+        self.app = launch(SHELL_TEST_APP, [
+            "pages", f"steps.html?report={server.origin}/report&next={server.origin}/next"])
+        self.window = self.app.window()
+
+    def run(self, command, args=None):
+        self.pending.put([command, args or {}])
+        return self.server.report()
+
+    def answer(self, command, args=None):
+        return self.run(command, args)["answer"]
+
+    def until(self, command, expected, args=None):
+        """Asks again until the window manager has done what was asked."""
+        return wait_until(lambda: ok(self.answer(command, args)) == expected,
+                          what=f"{command} to answer {expected!r}")
+
+    def xprop(self, name):
+        return self.app.xprop(self.window, name)
+
+
+@pytest.fixture
+def steps(launch, server):
+    steps = Steps(launch, server)
+    yield steps
+    steps.pending.put(None)
+
+
+def test_state_changes_reach_the_window_manager(steps):
+    for command, query, on, off in [
+        ("maximize", "is_maximized", True, None),
+        ("unmaximize", "is_maximized", False, None),
+        ("toggle_maximize", "is_maximized", True, None),
+        ("toggle_maximize", "is_maximized", False, None),
+        ("minimize", "is_minimized", True, None),
+        ("unminimize", "is_minimized", False, None),
+    ]:
+        assert ok(steps.answer("window|" + command)) is None
+        steps.until("window|" + query, on)
+    for command, query, atom in [
+        ("set_fullscreen", "is_fullscreen", "_NET_WM_STATE_FULLSCREEN"),
+        ("set_always_on_top", "is_always_on_top", "_NET_WM_STATE_ABOVE"),
+    ]:
+        assert ok(steps.answer("window|" + command, {"value": True})) is None
+        steps.until("window|" + query, True)
+        assert atom in steps.xprop("_NET_WM_STATE")
+        assert ok(steps.answer("window|" + command, {"value": False})) is None
+        steps.until("window|" + query, False)
+        assert atom not in steps.xprop("_NET_WM_STATE")
+    assert ok(steps.answer("window|set_always_on_bottom", {"value": True})) is None
+    wait_until(lambda: "_NET_WM_STATE_BELOW" in steps.xprop("_NET_WM_STATE"), what="below")
+    assert ok(steps.answer("window|set_skip_taskbar", {"value": True})) is None
+    wait_until(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in steps.xprop("_NET_WM_STATE"),
+               what="skip task bar")
+    assert ok(steps.answer("window|request_user_attention", {"value": "critical"})) is None
+    wait_until(lambda: "urgency hint bit is set" in steps.xprop("WM_HINTS"),
+               what="the urgency hint")
+    assert ok(steps.answer("window|request_user_attention", {"value": None})) is None
+    wait_until(lambda: "urgency hint bit is set" not in steps.xprop("WM_HINTS"),
+               what="no urgency hint")
+
+
+def test_geometry_title_and_look(steps):
+    assert ok(steps.answer("window|set_size", {"width": 500, "height": 360})) is None
+    steps.until("window|inner_size", {"width": 500, "height": 360})
+    assert steps.app.geometry(steps.window) == (500, 360)
+    assert ok(steps.answer("window|set_position", {"x": 40, "y": 30})) is None
+    steps.until("window|outer_position", {"x": 40, "y": 30})
+    assert ok(steps.answer("window|center")) is None
+    screen = ok(steps.answer("window|current_monitor"))
+    outer = ok(steps.answer("window|outer_size"))
+    wait_until(lambda: abs(ok(steps.answer("window|outer_position"))["x"] -
+                           (screen["size"]["width"] - outer["width"]) // 2) <= 20,
+               what="a centred window")
+
+    assert ok(steps.answer("window|set_min_size", {"width": 300, "height": 200})) is None
+    assert ok(steps.answer("window|set_max_size", {"width": 900, "height": 700})) is None
+    hints = steps.xprop("WM_NORMAL_HINTS")
+    assert "minimum size: 300 by 200" in hints and "maximum size: 900 by 700" in hints
+    assert ok(steps.answer("window|set_size_constraints", {"minWidth": 320})) is None
+    hints = steps.xprop("WM_NORMAL_HINTS")
+    assert "minimum size: 320 by 0" in hints and "maximum size" not in hints
+
+    assert ok(steps.answer("window|set_title", {"value": "Renamed ✓"})) is None
+    wait_until(lambda: steps.app.title(steps.window) == "Renamed ✓", what="the new title")
+    assert ok(steps.answer("window|title")) == "Renamed ✓"
+    for command, query in [("set_decorations", "is_decorated"), ("set_resizable", "is_resizable"),
+                           ("set_closable", "is_closable"), ("set_enabled", "is_enabled")]:
+        assert ok(steps.answer("window|" + command, {"value": False})) is None
+        assert ok(steps.answer("window|" + query)) is False
+        assert ok(steps.answer("window|" + command, {"value": True})) is None
+        assert ok(steps.answer("window|" + query)) is True
+
+    plain = steps.run("window|title")["innerWidth"]
+    assert ok(steps.answer("webview|set_webview_zoom", {"value": 2})) is None
+    wait_until(lambda: abs(steps.run("window|title")["innerWidth"] - plain / 2) <= 1,
+               what=f"a page half as wide as {plain} pixels")
+
+
+def test_hiding_showing_and_theme(steps):
+    def mapped():
+        return "IsViewable" in x("xwininfo", "-id", steps.window, env=steps.app.env).stdout
+
+    for hide, show in [("window|hide", "window|show"), ("app|app_hide", "app|app_show")]:
+        assert ok(steps.answer(hide)) is None
+        wait_until(lambda: not mapped(), what=hide)
+        assert ok(steps.answer("window|is_visible")) is False
+        assert ok(steps.answer(show)) is None
+        wait_until(mapped, what=show)
+    assert ok(steps.answer("window|set_focus")) is None
+    steps.until("window|is_focused", True)
+    for theme in ["dark", "light"]:
+        assert ok(steps.answer("app|set_app_theme", {"value": theme})) is None
+        assert ok(steps.answer("window|theme")) == theme
+
+
+def test_wrong_arguments_and_commands_this_desktop_cannot_offer(steps):
+    cases = [
+        ("window|set_size", {"width": "wide", "height": 10},
+         "invalid args `width` for command `set_size`: invalid type: string \"wide\", "
+         "expected a number"),
+        ("window|set_size", {"width": 0, "height": 10},
+         "invalid args `width` for command `set_size`: a window is at least one pixel wide "
+         "and high"),
+        ("window|set_fullscreen", {"value": "yes"}, None),
+        ("window|request_user_attention", {"value": "loud"},
+         "invalid args `value` for command `request_user_attention`: unknown kind \"loud\""),
+        ("window|start_resize_dragging", {"value": "up"},
+         "invalid args `value` for command `start_resize_dragging`: unknown edge \"up\""),
+        ("window|set_background_color", {"value": [1, 2]},
+         "invalid args `value` for command `set_background_color`: expected [r, g, b] or "
+         "[r, g, b, a] from 0 to 255"),
+        ("webview|set_webview_zoom", {"value": 0},
+         "invalid args `value` for command `set_webview_zoom`: a zoom factor is above zero"),
+        ("app|set_app_theme", {"value": "sepia"},
+         "invalid args `value` for command `set_app_theme`: unknown theme \"sepia\""),
+        ("window|set_title", {"label": "nowhere", "value": "x"},
+         "no window is labelled \"nowhere\""),
+        ("window|set_badge_count", {"value": 3},
+         "command set_badge_count is not offered here: GTK 3 and X11 have no badge on a "
+         "window or its task-bar entry"),
+        ("window|set_effects", {}, "Command plugin:window|set_effects not allowed by ACL"),
+    ]
+    for command, args, error in cases:
+        text = fails(steps.answer(command, args))
+        if error is not None:
+            assert text == error, command
+        else:
+            assert text.startswith(f"invalid args `value` for command `{command.split('|')[1]}`")
+
+
+def test_closing_from_the_page_ends_the_program(steps):
+    assert ok(steps.answer("window|set_background_color", {"value": [20, 40, 60]})) is None
+    steps.pending.put(["window|close", {}])
+    status, _, _ = steps.app.wait_exit()
+    assert status == 0
