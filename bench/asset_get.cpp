@@ -9,7 +9,7 @@
 #include <vector>
 
 int main() {
-    const shell::ApplicationDescription description = assistant::buildApplicationDescription();
+    const shell::ApplicationDescription description = assistant::build_application_description();
     constexpr int calls = 20000;
     for (const auto& [key, stored] : description.assets->iter()) {
         std::size_t plain = 0;

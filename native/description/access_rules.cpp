@@ -2,7 +2,7 @@
 
 namespace assistant {
 
-shell::access::Capability mainWindowCapability() {
+shell::access::Capability main_window_capability() {
     return {"main-window",
             {"main"},
             {},

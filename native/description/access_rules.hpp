@@ -7,6 +7,6 @@
 namespace assistant {
 
 // Window "main", the shell's own (local) pages only, the core and link-opener defaults.
-shell::access::Capability mainWindowCapability();
+shell::access::Capability main_window_capability();
 
 } // namespace assistant

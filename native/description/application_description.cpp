@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view version_text = "0.1.0";
 
-shell::WindowSettings mainWindow() {
+shell::WindowSettings main_window() {
     shell::WindowSettings window;
     window.label = "main";
     window.create = true;
@@ -38,7 +38,7 @@ shell::PackagingSettings packaging() {
     return settings;
 }
 
-shell::PackageIdentity packageIdentity() {
+shell::PackageIdentity package_identity() {
     auto version = shell::parse_semantic_version(version_text);
     if (!version) {
         throw std::runtime_error("invalid package version: " + version.error());
@@ -49,20 +49,21 @@ shell::PackageIdentity packageIdentity() {
 
 } // namespace
 
-shell::ApplicationDescription buildApplicationDescription() {
+shell::ApplicationDescription build_application_description() {
     shell::ApplicationDescription description;
     description.identity = {"assistant", std::string(version_text), "com.zelnorix.assistant"};
-    description.windows = {mainWindow()};
+    description.windows = {main_window()};
     description.global_page_api = true;
     description.desktop_id_from_identifier = false;
     description.security = {};
     description.build = {"../src", std::nullopt};
     description.packaging = packaging();
-    description.package = packageIdentity();
+    description.package = package_identity();
     description.default_window_icon = shell::embedded::default_window_icon();
-    description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
+    description.page_api_scripts = {std::string(shell::page_api_script()),
+                                    opener::page_api_script()};
     description.assets = shell::embedded::builtin_assets();
-    description.capabilities = {mainWindowCapability()};
+    description.capabilities = {main_window_capability()};
     return description;
 }
 

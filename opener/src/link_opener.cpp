@@ -44,11 +44,11 @@ class LinkOpener final : public shell::Module {
 };
 } // namespace
 
-std::unique_ptr<shell::Module> makeLinkOpener() {
+std::unique_ptr<shell::Module> make_link_opener() {
     return std::make_unique<LinkOpener>();
 }
 
-std::string pageApiScript() {
+std::string page_api_script() {
     return std::string(scripts::page_api);
 }
 

@@ -3,6 +3,7 @@
 #include "application_impl.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge_script.hpp"
+#include "shell/json_text.hpp"
 #include "web_context.hpp"
 
 #include <cstring>
@@ -19,11 +20,6 @@ struct Listener {
     Application::Impl* app;
     std::weak_ptr<GtkWebviewWindow> window;
 };
-
-std::string json_text(const nlohmann::json& value) {
-    // Replacement keeps a reply deliverable even when a handler put invalid UTF-8 in it.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 // Sends the reply back through the bridge's promise as JSON text. The reply's value is made
 // in the context of the message it answers: a value from any other context can be collected

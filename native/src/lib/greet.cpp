@@ -4,7 +4,7 @@
 
 namespace assistant {
 
-bool greetHandler(shell::Invocation& call) {
+bool greet_handler(shell::Invocation& call) {
     if (call.command != "greet") {
         return false;
     }

@@ -6,6 +6,6 @@
 namespace assistant {
 
 // Answers "greet"; leaves every other command to the shell's not-found answer.
-bool greetHandler(shell::Invocation& call);
+bool greet_handler(shell::Invocation& call);
 
 } // namespace assistant

@@ -2,16 +2,14 @@
 
 #include "fatal.hpp"
 
-#include <nlohmann/json.hpp>
+#include <shell/json_text.hpp>
 
 namespace assistant {
 
-std::string navigationScript(std::string_view url) {
+std::string navigation_script(std::string_view url) {
     // ensure_ascii also escapes U+2028 and U+2029, which older script engines treat as line
     // ends inside string literals.
-    const std::string literal = nlohmann::json(std::string(url))
-                                    .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-    return "window.location.href = " + literal + ";";
+    return "window.location.href = " + shell::json_text(std::string(url)) + ";";
 }
 
 shell::Result<void> NavigationHook::operator()(shell::Application& app) {
@@ -20,7 +18,7 @@ shell::Result<void> NavigationHook::operator()(shell::Application& app) {
         fatal("Failed to get main window");
     }
     const std::string url = std::exchange(startup_url_, {});
-    if (auto evaluated = window->eval(navigationScript(url)); !evaluated) {
+    if (auto evaluated = window->eval(navigation_script(url)); !evaluated) {
         fatal("Failed to load startup URL: " + evaluated.error());
     }
     return {};

@@ -9,7 +9,7 @@ namespace assistant {
 
 // One statement assigning the address to location.href. The address is a JSON string
 // literal, so no character of it is read as script.
-std::string navigationScript(std::string_view url);
+std::string navigation_script(std::string_view url);
 
 class NavigationHook {
   public:

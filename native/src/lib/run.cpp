@@ -22,19 +22,19 @@ constexpr const char* description_thread_name = "create-context";
 void run() {
     // Only here, while no other thread exists, does the program change its environment.
     (void)envfile::load_nearest();
-    std::string startup_url = resolveStartupUrl();
-    if (auto refusal = startupUrlRefusal(startup_url)) {
+    std::string startup_url = resolve_startup_url();
+    if (auto refusal = startup_url_refusal(startup_url)) {
         fatal("refusing the start-up address in STARTUP_URL: " + *refusal);
     }
 
     auto builder = shell::ApplicationBuilder::with_defaults();
-    builder.add_extension(opener::makeLinkOpener());
-    builder.set_command_handler(greetHandler);
+    builder.add_extension(opener::make_link_opener());
+    builder.set_command_handler(greet_handler);
     builder.allow_notifications_from(startup_url);
     builder.set_startup_hook(NavigationHook(std::move(startup_url)));
 
     auto created = run_on_thread<shell::ApplicationDescription>(
-        description_thread_name, description_stack_size, buildApplicationDescription);
+        description_thread_name, description_stack_size, build_application_description);
     if (!created) {
         fatal("unable to create thread with 8MiB stack: " + created.error());
     }

@@ -28,7 +28,7 @@ std::string scheme_as_parsed(std::string_view url) {
 
 } // namespace
 
-std::string resolveStartupUrl() {
+std::string resolve_startup_url() {
     const char* value = std::getenv("STARTUP_URL");
     if (value == nullptr || !g_utf8_validate(value, -1, nullptr)) {
         return std::string(default_startup_url);
@@ -36,7 +36,7 @@ std::string resolveStartupUrl() {
     return value;
 }
 
-std::optional<std::string> startupUrlRefusal(std::string_view url) {
+std::optional<std::string> startup_url_refusal(std::string_view url) {
     const std::string scheme = scheme_as_parsed(url);
     if (scheme.empty() || scheme == "http" || scheme == "https" || scheme == "file") {
         return std::nullopt;

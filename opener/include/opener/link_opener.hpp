@@ -11,9 +11,9 @@ namespace opener {
 
 // The extension, registered as "opener". Its page script watches link clicks in top-level
 // documents.
-std::unique_ptr<shell::Module> makeLinkOpener();
+std::unique_ptr<shell::Module> make_link_opener();
 
 // The page-API addition (window.__SHELL__.opener), for the description's page-API scripts.
-std::string pageApiScript();
+std::string page_api_script();
 
 } // namespace opener

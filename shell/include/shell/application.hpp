@@ -91,8 +91,6 @@ class Application {
     std::vector<WebviewWindow*> webview_windows() const;
     const ApplicationDescription& description() const;
 
-    Impl& impl() { return *impl_; }
-
   private:
     std::unique_ptr<Impl> impl_;
 };

@@ -4,6 +4,7 @@
 #include "modules/image_resource.hpp"
 #include "modules/menu_description.hpp"
 #include "modules/menu_state.hpp"
+#include "modules/window_target.hpp"
 #include "shell/arguments.hpp"
 
 namespace shell {
@@ -96,19 +97,6 @@ class MenuModule final : public Module {
                          menu_kind_with_article(entry.value()->kind) + ", not a menu or submenu"};
         }
         return entry;
-    }
-
-    Result<WebviewWindow*> window_of(ModuleCall& call, const Arguments& args) {
-        auto label = args.optional_text("window");
-        if (!label) {
-            return Error{label.error()};
-        }
-        const std::string wanted = label.value().value_or(call.caller.window);
-        WebviewWindow* window = call.app.webview_window(wanted);
-        if (window == nullptr) {
-            return Error{"no window is labelled \"" + wanted + "\""};
-        }
-        return window;
     }
 
     CommandResult create(ModuleCall& call) {
@@ -341,7 +329,7 @@ class MenuModule final : public Module {
         if (!menu) {
             return Error{menu.error()};
         }
-        auto window = window_of(call, args);
+        auto window = target_window(call, "window", "window");
         if (!window) {
             return Error{window.error()};
         }
@@ -366,7 +354,7 @@ class MenuModule final : public Module {
         if (!menu) {
             return Error{menu.error()};
         }
-        auto window = window_of(call, args);
+        auto window = target_window(call, "window", "window");
         if (!window) {
             return Error{window.error()};
         }

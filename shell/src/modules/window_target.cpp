@@ -4,8 +4,9 @@
 
 namespace shell {
 
-Result<WebviewWindow*> target_window(ModuleCall& call, std::string_view kind) {
-    auto label = Arguments(call.command, call.payload).optional_text("label");
+Result<WebviewWindow*> target_window(ModuleCall& call, std::string_view kind,
+                                     std::string_view key) {
+    auto label = Arguments(call.command, call.payload).optional_text(key);
     if (!label) {
         return Error{label.error()};
     }

@@ -11,9 +11,10 @@
 
 namespace shell {
 
-// The window named by the call's optional "label" argument; by default the calling one.
+// The window named by the call's optional `key` argument; by default the calling one.
 // `kind` names it in the error text ("window", "web view").
-Result<WebviewWindow*> target_window(ModuleCall& call, std::string_view kind);
+Result<WebviewWindow*> target_window(ModuleCall& call, std::string_view kind,
+                                     std::string_view key = "label");
 
 // Logical to device pixels: GTK scales every widget of a display by one whole factor.
 nlohmann::json device_size(int width, int height, int scale);

@@ -29,10 +29,11 @@ shell::ApplicationDescription describe(std::string label, std::string page) {
     description.windows = {window};
     description.global_page_api = true;
     description.package = {"shell-test-app", {0, 1, 0, {}, {}}, "tests", "test", "shell-test-app"};
-    description.page_api_scripts = {std::string(shell::page_api_script()), opener::pageApiScript()};
+    description.page_api_scripts = {std::string(shell::page_api_script()),
+                                    opener::page_api_script()};
     description.assets = shell::embedded::builtin_assets();
     description.default_window_icon = shell::embedded::default_window_icon();
-    description.capabilities = {assistant::mainWindowCapability()};
+    description.capabilities = {assistant::main_window_capability()};
     return description;
 }
 
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto builder = shell::ApplicationBuilder::with_defaults();
-    builder.add_extension(opener::makeLinkOpener());
-    builder.set_command_handler(assistant::greetHandler);
+    builder.add_extension(opener::make_link_opener());
+    builder.set_command_handler(assistant::greet_handler);
     if (!start_url.empty() || scenario == "no-main-window") {
         builder.set_startup_hook(assistant::NavigationHook(start_url));
     }

@@ -27,14 +27,14 @@ std::vector<std::string> contracted_keys() {
 }
 
 // The program's modules and capability, as it hands them to the shell.
-shell::ApplicationBuilder programBuilder() {
+shell::ApplicationBuilder program_builder() {
     auto builder = shell::ApplicationBuilder::with_defaults();
-    builder.add_extension(opener::makeLinkOpener());
+    builder.add_extension(opener::make_link_opener());
     return builder;
 }
 
-AccessRules programRules() {
-    auto rules = programBuilder().access_rules({assistant::mainWindowCapability()});
+AccessRules program_rules() {
+    auto rules = program_builder().access_rules({assistant::main_window_capability()});
     if (!rules) {
         ADD_FAILURE() << rules.error();
         return {};
@@ -42,11 +42,11 @@ AccessRules programRules() {
     return std::move(rules).value();
 }
 
-const std::vector<std::string> kAllowedKeys = contracted_keys();
+const std::vector<std::string> allowed_keys = contracted_keys();
 
 class ProgramRules : public ::testing::Test {
   protected:
-    const AccessRules rules = programRules();
+    const AccessRules rules = program_rules();
 };
 
 TEST_F(ProgramRules, CatalogueHoldsElevenModulesWithTwoPermissionsPerCommand) {
@@ -114,7 +114,7 @@ TEST_F(ProgramRules, GrantIsExactlyTheContractedKeysForLocalPagesOfWindowMain) {
         EXPECT_TRUE(grants[0].webviews.empty()) << key;
         EXPECT_TRUE(std::holds_alternative<shell::access::LocalOrigin>(grants[0].origin)) << key;
     }
-    EXPECT_EQ(keys, kAllowedKeys);
+    EXPECT_EQ(keys, allowed_keys);
     EXPECT_EQ(keys.size(), 88u);
     EXPECT_TRUE(rules.grant().denied.empty());
     EXPECT_TRUE(rules.grant().command_scopes.empty());
@@ -135,9 +135,9 @@ TEST_F(ProgramRules, OpenerAloneHasAModuleScopeOfFourAddressPatterns) {
 }
 
 TEST_F(ProgramRules, EveryGrantedKeyHasAModuleThatAnswersIt) {
-    const auto answered = programBuilder().answered_commands();
+    const auto answered = program_builder().answered_commands();
     const std::set<std::string> handled(answered.begin(), answered.end());
-    ASSERT_FALSE(kAllowedKeys.empty());
+    ASSERT_FALSE(allowed_keys.empty());
     for (const auto& [key, grants] : rules.grant().allowed) {
         EXPECT_TRUE(handled.contains(key)) << key;
     }
@@ -173,7 +173,7 @@ TEST_F(ProgramRules, JudgesCallsByWindowOriginAndKey) {
 }
 
 TEST_F(ProgramRules, RemotePagesGetNoModuleCommandInAnyWindow) {
-    for (const std::string& key : kAllowedKeys) {
+    for (const std::string& key : allowed_keys) {
         for (const char* window : {"main", "other"}) {
             const Caller startup_page{window, window, "http://127.0.0.1:3000/", false};
             EXPECT_TRUE(rules.applicable(key, startup_page).empty()) << key << " " << window;
@@ -182,7 +182,7 @@ TEST_F(ProgramRules, RemotePagesGetNoModuleCommandInAnyWindow) {
 }
 
 TEST_F(ProgramRules, EveryOtherWindowIsRefusedEveryKey) {
-    for (const std::string& key : kAllowedKeys) {
+    for (const std::string& key : allowed_keys) {
         const Caller elsewhere{"other", "other", "app://localhost/index.html", true};
         EXPECT_TRUE(rules.applicable(key, elsewhere).empty()) << key;
     }

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(Description, MainWindowAndIdentity) {
-    const shell::ApplicationDescription d = assistant::buildApplicationDescription();
+    const shell::ApplicationDescription d = assistant::build_application_description();
     EXPECT_EQ(d.identity.product_name, "assistant");
     EXPECT_EQ(d.identity.version, "0.1.0");
     EXPECT_EQ(d.identity.identifier, "com.zelnorix.assistant");
@@ -66,14 +66,14 @@ TEST(SemanticVersion, ParsesAndRejects) {
 
 TEST(StartupUrl, FromTheEnvironmentOrTheDefault) {
     unsetenv("STARTUP_URL");
-    EXPECT_EQ(assistant::resolveStartupUrl(), "http://localhost:3000");
+    EXPECT_EQ(assistant::resolve_startup_url(), "http://localhost:3000");
     EXPECT_EQ(assistant::default_startup_url.size(), 21u);
     setenv("STARTUP_URL", "", 1);
-    EXPECT_EQ(assistant::resolveStartupUrl(), "");
+    EXPECT_EQ(assistant::resolve_startup_url(), "");
     setenv("STARTUP_URL", "  https://example.test/x  ", 1);
-    EXPECT_EQ(assistant::resolveStartupUrl(), "  https://example.test/x  ");
+    EXPECT_EQ(assistant::resolve_startup_url(), "  https://example.test/x  ");
     setenv("STARTUP_URL", "http://bad\xff\xfe", 1);
-    EXPECT_EQ(assistant::resolveStartupUrl(), "http://localhost:3000");
+    EXPECT_EQ(assistant::resolve_startup_url(), "http://localhost:3000");
     unsetenv("STARTUP_URL");
 }
 
@@ -98,7 +98,7 @@ TEST(NavigationScript, AssignsEveryCharacterAsText) {
           std::string("http://h/'single'\"double\"\\back"), std::string("http://h/line\nbreak\r\t"),
           std::string("http://h/\u2028\u2029"), std::string("\");alert(1);(\""),
           std::string("</script><script>x()</script>")}) {
-        const std::string script = assistant::navigationScript(url);
+        const std::string script = assistant::navigation_script(url);
         EXPECT_EQ(script.find('\n'), std::string::npos) << "one line: " << script;
         EXPECT_EQ(script.back(), ';');
         EXPECT_EQ(assigned_by(script), url);

@@ -18,7 +18,7 @@ Answer call(std::string command, shell::Payload payload) {
                                  std::move(payload),
                                  {},
                                  shell::Resolver([&](shell::Reply r) { answer.reply = r; })};
-    answer.handled = assistant::greetHandler(invocation);
+    answer.handled = assistant::greet_handler(invocation);
     if (!answer.handled) {
         EXPECT_FALSE(invocation.resolver.answered()) << "an unknown command must stay untouched";
     }

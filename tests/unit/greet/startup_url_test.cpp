@@ -10,7 +10,7 @@ TEST(StartupUrl, WebPagesLocalFilesAndReferencesWithoutSchemeAreTaken) {
     for (const char* url :
          {"http://localhost:3000", "HTTPS://example.test/app", "file:///srv/a.html", "",
           "index.html", "/other?x=1", "//example.test/x"}) {
-        EXPECT_EQ(assistant::startupUrlRefusal(url), std::nullopt) << url;
+        EXPECT_EQ(assistant::startup_url_refusal(url), std::nullopt) << url;
     }
 }
 
@@ -25,7 +25,7 @@ TEST(StartupUrl, OtherSchemesAreRefusedEvenWhenDisguised) {
           Case{"java\tscr\nipt:alert(1)", "javascript"},
           Case{"data:text/html,<script>1</script>", "data"},
           Case{"app://localhost/index.html", "app"}, Case{"ftp://example.test/", "ftp"}}) {
-        auto refusal = assistant::startupUrlRefusal(c.url);
+        auto refusal = assistant::startup_url_refusal(c.url);
         ASSERT_TRUE(refusal) << c.url;
         EXPECT_EQ(*refusal, std::string("scheme \"") + c.scheme + "\" is not http, https or file");
     }

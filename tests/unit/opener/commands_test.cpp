@@ -188,7 +188,7 @@ TEST(OpenerCommands, DispatchTakesOnlyItsOwnCommandsAndAnswersFromAWorker) {
 }
 
 TEST(OpenerModule, RegistersAsOpenerWithItsClickScriptForTopFramesOnly) {
-    const auto module = makeLinkOpener();
+    const auto module = make_link_opener();
     EXPECT_EQ(module->name(), "opener");
     const auto scripts = module->page_scripts();
     ASSERT_EQ(scripts.size(), 1u);
@@ -196,7 +196,7 @@ TEST(OpenerModule, RegistersAsOpenerWithItsClickScriptForTopFramesOnly) {
     EXPECT_EQ(scripts[0].source.rfind("(function () {", 0), 0u);
     EXPECT_NE(scripts[0].source.find("plugin:opener|open_url"), std::string::npos);
     EXPECT_EQ(scripts[0].source.back(), '\n');
-    EXPECT_NE(pageApiScript().find("revealItemInDir"), std::string::npos);
+    EXPECT_NE(page_api_script().find("revealItemInDir"), std::string::npos);
 }
 
 } // namespace

@@ -71,7 +71,7 @@ function click(path, init) {
 TEST(OpenerClickScript, InterceptsOnlyQualifyingLinkClicks) {
     Script page;
     page.run(kClickPage);
-    page.run(makeLinkOpener()->page_scripts().at(0).source);
+    page.run(make_link_opener()->page_scripts().at(0).source);
     ASSERT_EQ(page.run("listeners.map(function (l) { return l.type; })"), R"js(["click"])js");
 
     const auto opens = [](const std::string& url) {
@@ -142,7 +142,7 @@ function record(promise) {
 TEST(OpenerPageApi, AddsAHiddenReadOnlyOpenerToThePageApi) {
     Script page;
     page.run(kApiPage);
-    page.run(pageApiScript());
+    page.run(page_api_script());
     EXPECT_EQ(page.run(R"js(var d = Object.getOwnPropertyDescriptor(window.__SHELL__, "opener");
                          [d.enumerable, d.writable, d.configurable, Object.keys(window.__SHELL__)])js"),
               R"js([false,false,false,["core"]])js");
@@ -170,7 +170,7 @@ TEST(OpenerPageApi, AddsAHiddenReadOnlyOpenerToThePageApi) {
 
 TEST(OpenerPageApi, DoesNothingWithoutThePageApi) {
     Script page;
-    EXPECT_EQ(page.run(pageApiScript()), "undefined");
+    EXPECT_EQ(page.run(page_api_script()), "undefined");
     EXPECT_EQ(page.run("typeof window.__SHELL__"), R"js("undefined")js");
 }
 
