@@ -23,7 +23,7 @@ from bench_server import BenchServer
 from screen_watch import ScreenWatch
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+sys.path.insert(0, str(ROOT / "shell" / "tests" / "e2e"))
 from harness import start_session_bus, start_xvfb  # noqa: E402
 
 # The loading page's grey, and the start-up page's own colour: the first drawn frame is the
@@ -59,6 +59,10 @@ def subjects(build, home_of_round):
 
     return {
         "assistant": Subject("assistant", lambda url: [str(build / "native" / "assistant")]),
+        # The user's override of the rendering policy: what the program costs without it.
+        "assistant, compositing forced": Subject(
+            "assistant, compositing forced", lambda url: [str(build / "native" / "assistant")],
+            {"WEBKIT_FORCE_COMPOSITING_MODE": "1"}),
         "(a) bare, direct": Subject("(a) bare, direct", lambda url: [bare]),
         "(b) bare, two-step": Subject("(b) bare, two-step", lambda url: [bare, "two-step"]),
         "chromium --app": Subject("chromium --app", chromium_argv),

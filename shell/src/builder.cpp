@@ -1,4 +1,5 @@
 #include "application_impl.hpp"
+#include "compositing_policy.hpp"
 #include "module_catalogue.hpp"
 #include "modules/core_modules.hpp"
 #include "web_context.hpp"
@@ -22,6 +23,9 @@ ApplicationBuilder& ApplicationBuilder::operator=(ApplicationBuilder&&) noexcept
 ApplicationBuilder::~ApplicationBuilder() = default;
 
 ApplicationBuilder ApplicationBuilder::with_defaults() {
+    // First thing, while the process has no other thread: the engine takes its compositing
+    // mode from the environment.
+    (void)apply_compositing_policy();
     return ApplicationBuilder();
 }
 

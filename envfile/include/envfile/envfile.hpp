@@ -1,13 +1,13 @@
 #pragma once
 // Finds the nearest `.env` file and loads its entries into an environment, keeping variables
-// that are already set. Stand-alone: knows nothing of the shell or the program.
+// that are already set. Stand-alone: knows nothing of the shell or the program, and shares
+// only the shell's header-only Result.
 
 #include <filesystem>
 #include <istream>
 #include <optional>
+#include <shell/result.hpp>
 #include <string>
-#include <utility>
-#include <variant>
 
 namespace envfile {
 
@@ -31,40 +31,8 @@ class ProcessEnvironment final : public Environment {
     bool set(const std::string& name, const std::string& value) override;
 };
 
-struct Error {
-    std::string message;
-};
-
-template <typename T> class [[nodiscard]] Result {
-  public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(Error error) : state_(std::move(error)) {}
-
-    bool ok() const { return std::holds_alternative<T>(state_); }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { return std::get<T>(state_); }
-    const T& value() const& { return std::get<T>(state_); }
-    T&& value() && { return std::get<T>(std::move(state_)); }
-    const std::string& error() const { return std::get<Error>(state_).message; }
-
-  private:
-    std::variant<T, Error> state_;
-};
-
-template <> class [[nodiscard]] Result<void> {
-  public:
-    Result() = default;
-    Result(Error error) : error_(std::move(error.message)), failed_(true) {}
-
-    bool ok() const { return !failed_; }
-    explicit operator bool() const { return ok(); }
-    const std::string& error() const { return error_; }
-
-  private:
-    std::string error_;
-    bool failed_ = false;
-};
+using shell::Error;
+using shell::Result;
 
 // The `.env` in `start` or the nearest ancestor that has one as a regular file (symbolic links
 // followed). Fails when there is none, or when an entry cannot be examined (then the search

@@ -51,6 +51,8 @@ class ApplicationBuilder {
     ApplicationBuilder& operator=(ApplicationBuilder&&) noexcept;
     ~ApplicationBuilder();
 
+    // Also settles how the engine composites pages (software where the desktop has no
+    // hardware GL), so call it early, before the process starts a thread of its own.
     static ApplicationBuilder with_defaults();
 
     ApplicationBuilder& add_extension(std::unique_ptr<Module> extension);

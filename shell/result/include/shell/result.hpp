@@ -1,5 +1,6 @@
 #pragma once
 // Errors as values: a step either yields its value or the text the user or page will see.
+// A header of its own (target shell_result), so the `.env` loader shares it without the shell.
 
 #include <string>
 #include <utility>
