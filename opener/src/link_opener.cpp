@@ -41,6 +41,8 @@ class LinkOpener final : public shell::Module {
                                call.app.description().identity.identifier};
         return dispatch(call.command, std::move(call.payload), std::move(context), call.resolver);
     }
+
+    std::string external_address_command() const override { return "open_url"; }
 };
 } // namespace
 

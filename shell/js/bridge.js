@@ -5,6 +5,11 @@
     const handler = window.webkit.messageHandlers.__shell_bridge;
     const post = handler.postMessage.bind(handler);
     const parse = JSON.parse;
+    // Windows this page opens run on its page scripts and reach this handler too: the token,
+    // which only this world can read, tells the native side whose document is calling.
+    const bytes = crypto.getRandomValues(new Uint8Array(16));
+    const token = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+    Object.defineProperty(globalThis, "__shellBridgeToken", { value: token });
     const send = (type, text) =>
         document.dispatchEvent(new CustomEvent(type, { detail: text }));
     // The native side refuses longer calls unread; refusing them here spares the process a
@@ -27,7 +32,7 @@
         }
         // The native side checks the text; the document's own address rides along so it can
         // tell a call of a page that is just being left from one of the page that replaces it.
-        post({ document: location.href, call: text }).then(
+        post({ document: location.href, token, call: text }).then(
             (reply) => send("__shell:reply", reply),
             (failure) => {
                 let id = null;

@@ -1,6 +1,9 @@
 #include "application_impl.hpp"
 #include "command_bridge.hpp"
+#include "downloads/downloads.hpp"
 #include "main_thread.hpp"
+#include "new_windows.hpp"
+#include "single_instance.hpp"
 #include "web_context.hpp"
 
 #include <csignal>
@@ -56,6 +59,25 @@ gboolean on_ready(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The windows of the description come first, in its order, then any other.
+void present_first_visible_window(const Application::Impl& app) {
+    std::vector<GtkWindow*> candidates;
+    for (const WindowSettings& settings : app.description.windows) {
+        if (auto found = app.windows.find(settings.label); found != app.windows.end()) {
+            candidates.push_back(found->second->gtk_window());
+        }
+    }
+    for (const auto& [label, window] : app.windows) {
+        candidates.push_back(window->gtk_window());
+    }
+    for (GtkWindow* window : candidates) {
+        if (gtk_widget_get_visible(GTK_WIDGET(window))) {
+            gtk_window_present(window);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
@@ -83,7 +105,6 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
     if (windows.contains(settings.label)) {
         return Error{"a window labelled `" + settings.label + "` already exists"};
     }
-    auto content = make_content_manager();
     GtkWebviewWindow* parent = nullptr;
     if (settings.parent) {
         auto found = windows.find(*settings.parent);
@@ -93,12 +114,29 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         }
         parent = found->second.get();
     }
-    auto window = std::make_shared<GtkWebviewWindow>(settings, context_for(settings), content.get(),
-                                                     description.default_window_icon);
+    auto window = add_window(settings, nullptr);
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
-    attach_command_bridge(*this, window);
+    window->load(window_address(settings.url));
+    window->show(settings);
+    emit(RunEventKind::WindowCreated, settings.label);
+    return {};
+}
+
+std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSettings& settings,
+                                                                WebKitWebView* opener) {
+    // A window a page opens runs on its opener's page scripts and bridge, whatever it is given.
+    auto content =
+        opener ? retain(webkit_web_view_get_user_content_manager(opener)) : make_content_manager();
+    auto window = std::make_shared<GtkWebviewWindow>(
+        settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
+        content.get(), description.default_window_icon, opener);
+    if (!opener) {
+        attach_command_bridge(*this, window);
+    }
+    allow_new_windows(*this, *window);
+    watch_downloads(*this, *window);
     if (!site_permissions) {
         site_permissions = std::make_shared<SitePermissions>(description, notifying_addresses);
     }
@@ -120,10 +158,7 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
             module->window_opened(*owner, *window);
         }
     }
-    window->load(window_address(settings.url));
-    window->show(settings);
-    emit(RunEventKind::WindowCreated, settings.label);
-    return {};
+    return window;
 }
 
 void Application::Impl::forget_window(const std::string& label) {
@@ -171,6 +206,12 @@ Application::~Application() = default;
 
 void Application::run(EventCallback callback) {
     record_main_thread();
+    // Before any window: two processes must never write the same cookie and site files.
+    SingleInstance instance(impl_->description.identity.identifier);
+    if (!instance.is_first()) {
+        std::exit(0);
+    }
+    instance.on_later_start([this] { present_first_visible_window(*impl_); });
     // Logging out or a service manager stopping the program ends the loop like closing the
     // last window does, so the engine can finish writing what it keeps.
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {

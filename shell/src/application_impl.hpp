@@ -30,6 +30,10 @@ struct Application::Impl {
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
+    // Makes a window with its bridge and tells the modules, but loads and shows nothing. A
+    // window with an `opener` shares its page process, as pages opened by pages must.
+    std::shared_ptr<GtkWebviewWindow> add_window(const WindowSettings& settings,
+                                                 WebKitWebView* opener);
     Module* module_named(std::string_view name) const;
     void emit(RunEventKind kind, std::string window = {});
 

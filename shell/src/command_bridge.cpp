@@ -3,6 +3,7 @@
 #include "application_impl.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge_script.hpp"
+#include "bridge_sender.hpp"
 #include "shell/json_text.hpp"
 #include "web_context.hpp"
 
@@ -18,7 +19,8 @@ constexpr std::string_view module_prefix = "plugin:";
 
 struct Listener {
     Application::Impl* app;
-    std::weak_ptr<GtkWebviewWindow> window;
+    std::weak_ptr<GtkWebviewWindow> window; // the one whose page scripts carry the handler
+    BridgeSenders senders;
 };
 
 // Sends the reply back through the bridge's promise as JSON text. The reply's value is made
@@ -124,6 +126,23 @@ void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall c
     }
 }
 
+void run_call(Application::Impl& app, const GtkWebviewWindow& window, const std::string& document,
+              ParsedCall call, Resolver resolver) {
+    // Identity comes from the window that sent the message and the document it committed.
+    // A call counts as local only when the document that sent it says so too: a page being
+    // left may still deliver calls after its successor has committed.
+    access::Caller caller{window.label(), window.label(), window.committed_uri(),
+                          is_builtin_address(window.committed_uri()) &&
+                              is_builtin_address(document)};
+    const std::string key = call.command;
+    try {
+        dispatch(app, caller, std::move(call), std::move(resolver));
+    } catch (const std::exception& error) {
+        // Nothing may unwind into the engine; the call's resolver has already rejected it.
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* listener = static_cast<Listener*>(data);
@@ -143,19 +162,25 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         resolver.reject(call.error());
         return TRUE;
     }
-    // Identity comes from the window the message arrived on and the document it committed.
-    // A call counts as local only when the document that sent it says so too: a page being
-    // left may still deliver calls after its successor has committed.
-    access::Caller caller{window->label(), window->label(), window->committed_uri(),
-                          is_builtin_address(window->committed_uri()) &&
-                              is_builtin_address(*document)};
-    const std::string key = call.value().command;
-    try {
-        dispatch(*listener->app, caller, std::move(call).value(), std::move(resolver));
-    } catch (const std::exception& error) {
-        // Nothing may unwind into the engine; the call's resolver has already rejected it.
-        g_warning("command %s failed: %s", key.c_str(), error.what());
-    }
+    // The call waits while the shell finds out which window's document sent it.
+    struct Pending {
+        Application::Impl* app;
+        std::string document;
+        ParsedCall call;
+        Resolver resolver;
+    };
+    auto pending = std::make_shared<Pending>(
+        Pending{listener->app, *document, std::move(call).value(), std::move(resolver)});
+    listener->senders.find(*listener->app, window, string_property(message, "token").value_or(""),
+                           [pending](const std::shared_ptr<GtkWebviewWindow>& sender) {
+                               if (!sender) {
+                                   pending->resolver.reject(
+                                       "malformed command call: its document is gone");
+                                   return;
+                               }
+                               run_call(*pending->app, *sender, pending->document,
+                                        std::move(pending->call), std::move(pending->resolver));
+                           });
     return TRUE;
 }
 
@@ -173,11 +198,21 @@ void attach_command_bridge(Application::Impl& app,
     WebKitUserContentManager* content = window->content_manager();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler,
                                                                            bridge_world);
-    auto* listener = new Listener{&app, window};
+    auto* listener = new Listener{&app, window, {}};
     const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
     g_signal_connect_data(
         content, signal.c_str(), G_CALLBACK(on_message), listener,
         [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});
+}
+
+void call_for_page(Application::Impl& app, const GtkWebviewWindow& window, std::string key,
+                   Payload payload, Resolver resolver) {
+    const access::Caller caller{window.label(), window.label(), window.committed_uri(), false};
+    try {
+        dispatch(app, caller, ParsedCall{key, std::move(payload)}, std::move(resolver));
+    } catch (const std::exception& error) {
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
 }
 
 } // namespace shell

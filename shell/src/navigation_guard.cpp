@@ -18,7 +18,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     if (window->take_own_load()) {
         return FALSE;
     }
-    if (may_navigate_top_level(window->committed_uri(), target ? target : "",
+    if (may_navigate_top_level(window->address_before_commit(), target ? target : "",
                                webkit_navigation_action_is_redirect(action))) {
         return FALSE;
     }

@@ -61,7 +61,8 @@ void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
 } // namespace
 
 GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
-                                   WebKitUserContentManager* content, const RawIcon& default_icon)
+                                   WebKitUserContentManager* content, const RawIcon& default_icon,
+                                   WebKitWebView* opener)
     : label_(settings.label), content_(retain(content)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
@@ -114,9 +115,15 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         }
     }
 
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "user-content-manager", content, nullptr));
-    apply_web_settings(web_view_, settings);
+    if (opener) {
+        web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener,
+                                                 "user-content-manager", content, "settings",
+                                                 webkit_web_view_get_settings(opener), nullptr));
+    } else {
+        web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                 "user-content-manager", content, nullptr));
+        apply_web_settings(web_view_, settings);
+    }
     if (settings.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(web_view_, &clear);

@@ -17,8 +17,10 @@ class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
+    // A view with an `opener` shares its page process and its engine settings.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
-                     WebKitUserContentManager* content, const RawIcon& default_icon);
+                     WebKitUserContentManager* content, const RawIcon& default_icon,
+                     WebKitWebView* opener = nullptr);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
@@ -32,6 +34,12 @@ class GtkWebviewWindow final : public WebviewWindow,
     // The address of the document now shown: the last committed main-frame address, not
     // the one a navigation has only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
+    // What counts as the window's address until its first commit: for a window a page
+    // opened, that page's; for any other, nothing.
+    const std::string& address_before_commit() const {
+        return committed_uri_.empty() ? opener_uri_ : committed_uri_;
+    }
+    void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
 
     // Loads `uri` as the window's own navigation, which no page asked for.
     void load(const std::string& uri);
@@ -48,6 +56,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list until destroyed
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
+    std::string opener_uri_;
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     std::vector<std::string> held_scripts_;

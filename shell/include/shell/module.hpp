@@ -55,6 +55,10 @@ class Module {
     virtual bool handle(ModuleCall& call) = 0;
     // Called on the main thread for each window the shell makes, before its first page loads.
     virtual void window_opened(Application&, WebviewWindow&) {}
+    // The command of this module that takes an address the engine cannot show (mailto:,
+    // tel:) when a page asks to open one in a new window, called with {"url": address} and
+    // judged like a call of that page; empty when the module opens no such addresses.
+    virtual std::string external_address_command() const { return {}; }
 };
 
 } // namespace shell

@@ -1,0 +1,149 @@
+#include "new_windows.hpp"
+
+#include "command_bridge.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view label_prefix = "popup-";
+
+struct Opener {
+    Application::Impl* app;
+    std::string label;
+};
+
+// Schemes the engine shows itself; any other (mailto:, tel:, ...) belongs to the desktop.
+bool engine_shows(const std::string& address) {
+    const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
+    if (!scheme) {
+        return true; // window.open() with no address opens an empty page
+    }
+    static constexpr std::array<std::string_view, 7> shown = {
+        "http", "https", "about", "data", "blob", "javascript", builtin_scheme};
+    for (std::string_view known : shown) {
+        if (g_ascii_strcasecmp(scheme.get(), std::string(known).c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void open_elsewhere(Application::Impl& app, const GtkWebviewWindow& opener,
+                    const std::string& address) {
+    for (const auto& module : app.modules) {
+        const std::string command = module->external_address_command();
+        if (command.empty()) {
+            continue;
+        }
+        const std::string key = "plugin:" + std::string(module->name()) + "|" + command;
+        call_for_page(app, opener, key, nlohmann::json{{"url", address}},
+                      Resolver([address](Reply reply) {
+                          if (!reply.ok) {
+                              g_message("not opening %s: %s", address.c_str(), reply.error.c_str());
+                          }
+                      }));
+        return;
+    }
+}
+
+std::string free_label(const Application::Impl& app) {
+    static unsigned next = 1;
+    std::string label;
+    do {
+        label = std::string(label_prefix) + std::to_string(next++);
+    } while (app.windows.contains(label));
+    return label;
+}
+
+GtkWebviewWindow* window_labelled(const Application::Impl& app, const std::string& label) {
+    auto found = app.windows.find(label);
+    return found == app.windows.end() ? nullptr : found->second.get();
+}
+
+void on_ready_to_show(WebKitWebView* view, gpointer data) {
+    const auto& popup = *static_cast<Opener*>(data);
+    GtkWebviewWindow* window = window_labelled(*popup.app, popup.label);
+    if (!window) {
+        return;
+    }
+    GdkRectangle asked{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+    if (asked.width > 0 && asked.height > 0) {
+        gtk_window_resize(window->gtk_window(), asked.width, asked.height);
+    }
+    WindowSettings shown;
+    shown.label = popup.label;
+    window->show(shown);
+}
+
+void on_close(WebKitWebView*, gpointer data) {
+    const auto& popup = *static_cast<Opener*>(data);
+    if (GtkWebviewWindow* window = window_labelled(*popup.app, popup.label)) {
+        gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));
+    }
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    const auto& popup = *static_cast<Opener*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    if (GtkWebviewWindow* window = window_labelled(*popup.app, popup.label); window && title) {
+        gtk_window_set_title(window->gtk_window(), title);
+    }
+}
+
+void connect(WebKitWebView* view, const char* signal, GCallback handler, Opener opener) {
+    g_signal_connect_data(
+        view, signal, handler, new Opener(std::move(opener)),
+        [](gpointer data, GClosure*) { delete static_cast<Opener*>(data); }, GConnectFlags{});
+}
+
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+    const auto& asking = *static_cast<Opener*>(data);
+    Application::Impl& app = *asking.app;
+    GtkWebviewWindow* opener = window_labelled(app, asking.label);
+    if (!opener) {
+        return nullptr;
+    }
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::string address = uri ? uri : "";
+    if (!engine_shows(address)) {
+        open_elsewhere(app, *opener, address);
+        return nullptr;
+    }
+
+    WindowSettings settings;
+    settings.label = free_label(app);
+    settings.title = "";
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(opener->gtk_window(), &width, &height);
+    settings.width = width;
+    settings.height = height;
+    auto popup = app.add_window(settings, view);
+    // Its first page is judged as the opener's navigation, which it is.
+    popup->set_opener_uri(opener->committed_uri());
+    GtkWindow* window = popup->gtk_window();
+    gtk_window_set_transient_for(window, opener->gtk_window());
+    gtk_window_set_destroy_with_parent(window, TRUE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+    WebKitWebView* popup_view = popup->web_view();
+    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), {&app, settings.label});
+    connect(popup_view, "close", G_CALLBACK(on_close), {&app, settings.label});
+    connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, settings.label});
+    app.emit(RunEventKind::WindowCreated, settings.label);
+    return GTK_WIDGET(popup_view);
+}
+
+} // namespace
+
+void allow_new_windows(Application::Impl& app, GtkWebviewWindow& window) {
+    connect(window.web_view(), "create", G_CALLBACK(on_create), {&app, window.label()});
+}
+
+} // namespace shell

@@ -1,0 +1,15 @@
+#pragma once
+// Windows that pages open for themselves: window.open(), and links and forms aimed at a new
+// window. Each shares its opener's page process, so window.opener and postMessage work; it
+// is never labelled like a window of the description, so the access rules grant it nothing;
+// window.close() closes it, and it closes with its opener.
+
+#include "application_impl.hpp"
+#include "webview_window.hpp"
+
+namespace shell {
+
+// `app` must outlive the window.
+void allow_new_windows(Application::Impl& app, GtkWebviewWindow& window);
+
+} // namespace shell

@@ -1,0 +1,33 @@
+#pragma once
+// One running instance per user session: a later start hands over to the running one.
+
+#include "shell/gobject.hpp"
+
+#include <functional>
+#include <gtk/gtk.h>
+#include <string_view>
+
+namespace shell {
+
+class SingleInstance {
+  public:
+    // Claims the application's name on the session bus. With no bus, or an identifier the
+    // bus cannot carry, the program runs on its own, as it would without this.
+    explicit SingleInstance(std::string_view identifier);
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // False when another process of the application already runs in this session. That
+    // process has been asked to come forward; this one should end without touching anything.
+    bool is_first() const { return first_; }
+
+    // Runs in the first instance each time a later start asks it to come forward.
+    void on_later_start(std::function<void()> come_forward);
+
+  private:
+    GRef<GtkApplication> app_;
+    bool first_ = true;
+    std::function<void()> come_forward_;
+};
+
+} // namespace shell

@@ -1,0 +1,120 @@
+"""Downloads as a user meets them: where files land and under which names, what a page
+cannot do behind the user's back, and what the user is told."""
+
+import os
+import stat
+import subprocess
+
+import pytest
+
+from harness import wait_until, x
+
+BODY = b"#!/bin/sh\necho saved\n" * 50
+
+
+@pytest.fixture
+def downloads(home, user_env):
+    """A download folder of the test's own, named in the user's folder settings."""
+    folder = home / "test-downloads"
+    (home / "config" / "user-dirs.dirs").write_text(f'XDG_DOWNLOAD_DIR="{folder}"\n')
+    return folder
+
+
+def start_page(server, body, script=""):
+    server.routes["/file"] = (200, {"Content-Type": "application/x-sh",
+                                    "Content-Disposition": 'attachment; filename="../.bash_aliases"'},
+                              BODY)
+    return server.page("/start", f"""<!doctype html><title>start</title>
+        <style>a {{ position: fixed; inset: 0; }}</style>{body}
+        <script>{script}; fetch("/ready", {{ method: "POST", body: "ready" }});</script>""")
+
+
+def click(app, window):
+    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "240", "click", "1"],
+                   env=app.env, check=True, timeout=10)
+
+
+def files(folder):
+    return sorted(os.listdir(folder)) if folder.exists() else []
+
+
+def open_page(launch, server, url, env=None):
+    app = launch(args=["pages", url], env=env)
+    window = app.window()
+    wait_until(lambda: ("/ready", "ready") in server.bodies, what="the page")
+    return app, window
+
+
+def test_attachment_lands_under_a_safe_name_and_a_second_one_is_numbered(
+        launch, server, downloads, fake_service):
+    shown = fake_service("fake_notifications.py")
+    app, window = open_page(launch, server, start_page(server, '<a href="/file">get</a>'))
+    click(app, window)
+    wait_until(lambda: files(downloads) == ["bash_aliases"], what="the first download")
+    click(app, window)
+    wait_until(lambda: files(downloads) == ["bash_aliases", "bash_aliases (1)"],
+               what="the second download")
+    for name in files(downloads):
+        path = downloads / name
+        assert path.read_bytes() == BODY
+        assert path.stat().st_mode & (stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH) == 0
+    wait_until(lambda: [n["body"] for n in shown() if n["category"] == "transfer.complete"] == [
+        "\u201cbash_aliases\u201d is in test-downloads",
+        "\u201cbash_aliases (1)\u201d is in test-downloads"], what="the notifications")
+    assert app.process.poll() is None
+
+
+def test_download_link_without_a_folder_setting_lands_in_downloads(launch, server, home):
+    server.routes["/data"] = (200, {"Content-Type": "text/plain"}, "report text")
+    url = start_page(server, '<a href="/data" download="report.txt">get</a>')
+    app, window = open_page(launch, server, url)
+    before = set(os.listdir(home))
+    click(app, window)
+    wait_until(lambda: files(home / "Downloads") == ["report.txt"], what="the download")
+    assert (home / "Downloads" / "report.txt").read_text() == "report text"
+    assert set(os.listdir(home)) - before == {"Downloads"}
+
+
+def test_interrupted_download_leaves_no_file_and_says_why(launch, server, downloads,
+                                                          fake_service):
+    shown = fake_service("fake_notifications.py")
+
+    def cut_short(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="big.bin"')
+        handler.send_header("Content-Length", str(10_000_000))
+        handler.end_headers()
+        handler.wfile.write(b"x" * 100_000)
+        handler.wfile.flush()
+        handler.close_connection = True
+
+    server.routes["/big"] = cut_short
+    app, window = open_page(launch, server, start_page(server, '<a href="/big">get</a>'))
+    click(app, window)
+    failure = wait_until(lambda: [n for n in shown() if n["category"] == "transfer.error"],
+                         what="the failure notice")
+    assert failure[0]["summary"] == "Download failed"
+    assert failure[0]["body"].startswith("\u201cbig.bin\u201d was not saved: ")
+    assert files(downloads) == []
+
+
+@pytest.mark.parametrize("answer", ["Escape", "alt+s"])
+def test_download_no_click_started_is_asked_about_first(launch, server, downloads, answer):
+    server.routes["/auto"] = (200, {"Content-Type": "text/plain"}, "unasked")
+    script = 'document.querySelector("a").click()'
+    url = start_page(server, '<a href="/auto" download="auto.txt">get</a>', script)
+    app = launch(args=["pages", url])
+    question = wait_until(lambda: x("xdotool", "search", "--onlyvisible", "--name", "^Save file\\?$",
+                                    env=app.env).stdout.split(), what="the question")[0]
+    # Without a window manager nothing hands the focus over; a user would click the dialog.
+    subprocess.run(["xdotool", "windowfocus", "--sync", question], env=app.env, check=True,
+                   timeout=10)
+    assert files(downloads) == []
+    subprocess.run(["xdotool", "key", answer], env=app.env, check=True, timeout=10)
+    if answer == "alt+s":
+        wait_until(lambda: files(downloads) == ["auto.txt"], what="the download")
+    else:
+        wait_until(lambda: not x("xdotool", "search", "--onlyvisible", "--name", "^Save file\\?$",
+                                 env=app.env).stdout.strip(), what="the question to close")
+        assert files(downloads) == []
