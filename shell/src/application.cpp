@@ -143,6 +143,10 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
     }
     allow_new_windows(*this, *window);
     watch_downloads(*this, *window);
+    if (!site_permissions) {
+        site_permissions = std::make_shared<SitePermissions>(description, notifying_addresses);
+    }
+    site_permissions->watch(*window);
     struct Closing {
         Impl* app;
         std::string label;

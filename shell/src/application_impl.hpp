@@ -1,6 +1,7 @@
 #pragma once
 // What a built application holds while it runs.
 
+#include "permissions/site_permissions.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
@@ -25,6 +26,8 @@ struct Application::Impl {
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
+    std::vector<std::string> notifying_addresses;      // their origins may show notifications
+    std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
     // Makes a window with its bridge and tells the modules, but loads and shows nothing. A

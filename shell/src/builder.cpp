@@ -14,6 +14,7 @@ struct ApplicationBuilder::Parts {
     std::vector<std::unique_ptr<Module>> extensions;
     CommandHandler command_handler;
     StartupHook startup_hook;
+    std::vector<std::string> notifying_addresses;
 };
 
 ApplicationBuilder::ApplicationBuilder() : parts_(std::make_unique<Parts>()) {}
@@ -40,6 +41,11 @@ ApplicationBuilder& ApplicationBuilder::set_command_handler(CommandHandler handl
 
 ApplicationBuilder& ApplicationBuilder::set_startup_hook(StartupHook hook) {
     parts_->startup_hook = std::move(hook);
+    return *this;
+}
+
+ApplicationBuilder& ApplicationBuilder::allow_notifications_from(std::string address) {
+    parts_->notifying_addresses.push_back(std::move(address));
     return *this;
 }
 
@@ -102,6 +108,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->command_handler = std::move(parts_->command_handler);
     impl->startup_hook = std::move(parts_->startup_hook);
     impl->modules = std::move(modules);
+    impl->notifying_addresses = std::move(parts_->notifying_addresses);
     impl->access_rules = std::move(rules).value();
     return Application(std::move(impl));
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Stand-ins for the desktop's file manager and portal on a private session bus. Each call is
-written as one JSON line to the log file named on the command line.
+"""Stand-ins for the desktop's file manager, portal and notification service on a private
+session bus. Each call is written as one JSON line to the log file named on the command line.
 
-    fake_desktop_services.py LOG filemanager|portal|both
+    fake_desktop_services.py LOG filemanager|portal|both|notifications
+
+The notification service also answers `test.Control.Click(id)` and `test.Control.Dismiss(id)`, which do what
+a user's click on a notification and its close button do.
 """
 
 import json
@@ -39,6 +42,50 @@ class Portal(dbus.service.Object):
         return dbus.ObjectPath("/org/freedesktop/portal/desktop/request/1_1/t")
 
 
+class Notifications(dbus.service.Object):
+    INTERFACE = "org.freedesktop.Notifications"
+    last_id = 0
+
+    @dbus.service.method(INTERFACE, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["actions", "body", "body-markup"]
+
+    @dbus.service.method(INTERFACE, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ["stand-in", "tests", "0", "1.2"]
+
+    @dbus.service.method(INTERFACE, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+        self.last_id += 1
+        record({"method": "Notify", "id": self.last_id, "app_name": str(app_name),
+                "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
+                "actions": [str(a) for a in actions],
+                "hints": {str(k): str(v) for k, v in hints.items()}})
+        return self.last_id
+
+    @dbus.service.method(INTERFACE, in_signature="u", out_signature="")
+    def CloseNotification(self, id):
+        record({"method": "CloseNotification", "id": int(id)})
+        self.NotificationClosed(id, 3)
+
+    @dbus.service.signal(INTERFACE, signature="uu")
+    def NotificationClosed(self, id, reason):
+        pass
+
+    @dbus.service.signal(INTERFACE, signature="us")
+    def ActionInvoked(self, id, action_key):
+        pass
+
+    @dbus.service.method("test.Control", in_signature="u", out_signature="")
+    def Click(self, id):
+        self.ActionInvoked(id, "default")
+        self.NotificationClosed(id, 2)
+
+    @dbus.service.method("test.Control", in_signature="u", out_signature="")
+    def Dismiss(self, id):
+        self.NotificationClosed(id, 2)
+
+
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 keep = []
@@ -48,5 +95,8 @@ if which in ("filemanager", "both"):
 if which in ("portal", "both"):
     keep.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
     keep.append(Portal(bus, "/org/freedesktop/portal/desktop"))
+if which == "notifications":
+    keep.append(dbus.service.BusName("org.freedesktop.Notifications", bus))
+    keep.append(Notifications(bus, "/org/freedesktop/Notifications"))
 print("ready", flush=True)
 GLib.MainLoop().run()

@@ -30,6 +30,7 @@ void run() {
     auto builder = shell::ApplicationBuilder::with_defaults();
     builder.add_extension(opener::make_link_opener());
     builder.set_command_handler(greet_handler);
+    builder.allow_notifications_from(startup_url);
     builder.set_startup_hook(NavigationHook(std::move(startup_url)));
 
     auto created = run_on_thread<shell::ApplicationDescription>(

@@ -58,6 +58,9 @@ class ApplicationBuilder {
     ApplicationBuilder& add_extension(std::unique_ptr<Module> extension);
     ApplicationBuilder& set_command_handler(CommandHandler handler);
     ApplicationBuilder& set_startup_hook(StartupHook hook);
+    // Pages of this address's origin may show desktop notifications, as built-in pages may;
+    // pages of any other origin may not.
+    ApplicationBuilder& allow_notifications_from(std::string address);
 
     // The registered modules' catalogue with the capabilities resolved against it, as build()
     // hands it to the command bridge.

@@ -1,0 +1,144 @@
+"""Pages' notifications through a stand-in notification service on the test's session bus:
+who may show them, what the service is sent, and a click coming back to the page."""
+
+import subprocess
+import urllib.parse
+
+import pytest
+
+from conftest import PROGRAM_TEST_APP
+from harness import wait_until
+
+# Pages ask on a click: the engine lets a page ask for notifications only from a user's gesture.
+ASKING_PAGE = """<!doctype html><title>asking</title>
+<style>html, body { margin: 0; height: 100%; }</style>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+window.addEventListener("focus", () => report({ event: "focus" }));
+window.addEventListener("blur", () => report({ event: "blur" }));
+window.addEventListener("load", () => report({ event: "ready" }));
+function notify(title, options, then = {}) {
+    const note = new Notification(title, options);
+    for (const event of ["show", "click", "close"]) {
+        note.addEventListener(event, () => {
+            report({ event, title });
+            then[event]?.(note);
+        });
+    }
+}
+// The first is dismissed on the desktop, the second clicked there, the third closed by the page.
+document.onclick = async () => {
+    const answer = await Notification.requestPermission();
+    report({ permission: answer });
+    if (answer !== "granted") return;
+    notify("Build <finished>", { body: "<b>all</b> green & done" }, { close: () =>
+        notify("Second", {}, { click: () =>
+            notify("Third", {}, { show: (third) => third.close() }) }) });
+};
+</script>"""
+
+FRAME_HOST = """<!doctype html><title>host</title>
+<style>html, body { margin: 0; height: 100%; } iframe { border: 0; width: 100%; height: 100%; }
+</style><iframe src="FRAME"></iframe>"""
+
+MOVE_AWAY = """<!doctype html><script>location.href = "TARGET";</script>"""
+
+
+def next_event(server, wanted):
+    """Skips reports up to the one that has `wanted`; answers it."""
+    while True:
+        got = server.report()
+        if wanted in got.values() or wanted in got:
+            return got
+
+
+def click_page(app, window):
+    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "350", "click", "1"],
+                   env=app.env, check=True, capture_output=True, timeout=20)
+
+
+def bus_call(env, method, *args):
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
+                    "--object-path", "/org/freedesktop/Notifications", "--method", method, *args],
+                   env=env, check=True, capture_output=True, timeout=20)
+
+
+def take_focus_away(env):
+    from Xlib import X, display
+
+    connection = display.Display(env["DISPLAY"])
+    connection.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
+    connection.sync()
+    connection.close()
+
+
+def test_start_page_notifies_and_a_click_raises_the_window(launch, server, fake_service):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    app = launch(env={"STARTUP_URL": server.page("/start", ASKING_PAGE)})
+    window = app.window()
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "granted"}
+    next_event(server, "show")
+
+    (first,) = calls()
+    assert first["method"] == "Notify"
+    assert first["app_name"] == "Zelnor IT Assistant"
+    assert first["summary"] == "Build <finished>"
+    # The stand-in reads markup in bodies, so the page's text reaches it escaped.
+    assert first["body"] == "&lt;b&gt;all&lt;/b&gt; green &amp; done"
+    assert "default" in first["actions"]
+    assert first["hints"]["desktop-entry"] == "com.zelnorix.assistant"
+
+    bus_call(app.env, "test.Control.Dismiss", str(first["id"]))
+    assert next_event(server, "close") == {"event": "close", "title": "Build <finished>"}
+    assert next_event(server, "show") == {"event": "show", "title": "Second"}
+
+    take_focus_away(app.env)
+    next_event(server, "blur")
+    second = calls()[-1]
+    bus_call(app.env, "test.Control.Click", str(second["id"]))
+    # The window is raised and takes the focus, and the page hears the click, in either order.
+    heard = []
+    while not {"click", "focus"} <= {r.get("event") for r in heard}:
+        heard.append(server.report())
+    assert {"event": "click", "title": "Second"} in heard
+
+    # The clicked one may hear its `close` first, as the service takes it down.
+    while next_event(server, "close") != {"event": "close", "title": "Third"}:
+        pass
+    third = next(c for c in calls() if c.get("summary") == "Third")
+    wait_until(lambda: {"method": "CloseNotification", "id": third["id"]} in calls(),
+               what="the page's own close to reach the service")
+
+
+@pytest.mark.parametrize("case", ["another origin", "a frame of another origin", "no service"])
+def test_who_may_not_notify(launch, server, fake_service, case):
+    calls = fake_service("fake_desktop_services.py", "notifications") if case != "no service" \
+        else (lambda: [])
+    other = server.origin.replace("127.0.0.1", "localhost")
+    server.page("/ask", ASKING_PAGE)
+    start = {
+        "another origin": MOVE_AWAY.replace("TARGET", other + "/ask"),
+        "a frame of another origin": FRAME_HOST.replace("FRAME", other + "/ask"),
+        "no service": ASKING_PAGE,
+    }[case]
+    app = launch(env={"STARTUP_URL": server.page("/start", start)})
+    window = app.window()
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "denied"}
+    assert calls() == []
+
+
+def test_built_in_pages_notify(launch, server, fake_service):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    query = urllib.parse.urlencode({"report": server.origin + "/report"})
+    app = launch(PROGRAM_TEST_APP, ["pages", "notify.html?" + query])
+    window = app.window()
+    next_event(server, "ready")
+    click_page(app, window)
+    assert next_event(server, "permission") == {"permission": "granted"}
+    next_event(server, "show")
+    (notify,) = calls()
+    assert (notify["summary"], notify["app_name"]) == ("From a built-in page", "Shell Test")
