@@ -64,6 +64,9 @@ shell::ApplicationDescription build_application_description() {
                                     opener::page_api_script()};
     description.assets = shell::embedded::builtin_assets();
     description.capabilities = {main_window_capability()};
+    // The loading page as src/styles.css draws it, so the shell can draw the same ring.
+    description.loading_look =
+        shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d, 0xffffffffU, 50, 5, 1};
     return description;
 }
 

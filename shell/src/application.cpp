@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
+#include <utility>
 
 namespace shell {
 
@@ -115,6 +116,10 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         parent = found->second.get();
     }
     auto window = add_window(settings, nullptr);
+    if (description.loading_look &&
+        window_address(settings.url) == window_address(description.loading_look->page)) {
+        window->cover_while_loading(*description.loading_look);
+    }
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
@@ -131,7 +136,8 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         opener ? retain(webkit_web_view_get_user_content_manager(opener)) : make_content_manager();
     auto window = std::make_shared<GtkWebviewWindow>(
         settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
-        content.get(), description.default_window_icon, opener);
+        content.get(), description.default_window_icon,
+        description.loading_look.value_or(LoadingLook{}), opener);
     if (!opener) {
         attach_command_bridge(*this, window);
     }
@@ -168,6 +174,19 @@ void Application::Impl::forget_window(const std::string& label) {
     if (windows.empty()) {
         emit(RunEventKind::ExitRequested);
         gtk_main_quit();
+    }
+}
+
+void Application::Impl::shut_down() {
+    // Windows first, each with its web view, so the engine's content processes let go of
+    // their pages; then the engine contexts, whose data managers write out what they keep;
+    // then the modules, which may still have looked at a window.
+    std::exchange(windows, {}).clear();
+    contexts.clear();
+    modules.clear();
+    // What the engine sends its processes as they go leaves through the loop.
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
     }
 }
 
@@ -224,6 +243,7 @@ void Application::run(EventCallback callback) {
     g_idle_add_full(G_PRIORITY_HIGH, on_ready, impl_.get(), nullptr);
     gtk_main();
     impl_->emit(RunEventKind::Exit);
+    impl_->shut_down();
     std::exit(0);
 }
 

@@ -33,6 +33,8 @@ struct Application::Impl {
                                                  WebKitWebView* opener);
     Module* module_named(std::string_view name) const;
     void emit(RunEventKind kind, std::string window = {});
+    // Ends what the loop ran, in order, once the loop is over.
+    void shut_down();
 
   private:
     GRef<WebKitUserContentManager> make_content_manager() const;

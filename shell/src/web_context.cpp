@@ -1,6 +1,7 @@
 #include "web_context.hpp"
 
 #include "assets/serve_builtin_asset.hpp"
+#include "recovery/page_recovery.hpp"
 #include "user_folders.hpp"
 
 #include <glib.h>
@@ -11,6 +12,9 @@ namespace shell {
 namespace {
 
 void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
+    if (PageRecovery::serve(request)) {
+        return;
+    }
     const auto* description = static_cast<const ApplicationDescription*>(data);
     if (!description->assets) {
         GError_ptr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,

@@ -2,6 +2,8 @@
 
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
+#include "recovery/loading_placeholder.hpp"
+#include "recovery/page_recovery.hpp"
 
 #include <cmath>
 #include <memory>
@@ -62,7 +64,7 @@ void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
 
 GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                                    WebKitUserContentManager* content, const RawIcon& default_icon,
-                                   WebKitWebView* opener)
+                                   const LoadingLook& look, WebKitWebView* opener)
     : label_(settings.label), content_(retain(content)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
@@ -129,11 +131,17 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    // Before the guard: the error page's button asks for an address of the shell's own, which
+    // recovery answers and the guard would refuse.
+    recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
+                                               [this](const std::string& uri) { load(uri); });
     guard_top_level_navigations(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
+    placeholder_.reset();
+    recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
     if (!gtk_widget_in_destruction(GTK_WIDGET(window_))) {
         gtk_widget_destroy(GTK_WIDGET(window_));
@@ -143,6 +151,10 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 void GtkWebviewWindow::load(const std::string& uri) {
     own_load_pending_ = true;
     webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {
+    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look);
 }
 
 void GtkWebviewWindow::show(const WindowSettings& settings) {

@@ -3,6 +3,7 @@
 
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
+#include "shell/loading_look.hpp"
 
 #include <gtk/gtk.h>
 #include <memory>
@@ -13,14 +14,18 @@
 
 namespace shell {
 
+class LoadingPlaceholder;
+class PageRecovery;
+
 class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
+    // `look` colours the shell's error page, which the window shows when a page cannot be.
     // A view with an `opener` shares its page process and its engine settings.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                      WebKitUserContentManager* content, const RawIcon& default_icon,
-                     WebKitWebView* opener = nullptr);
+                     const LoadingLook& look, WebKitWebView* opener = nullptr);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
@@ -46,6 +51,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
     void show(const WindowSettings& settings);
+    // Draws the loading ring natively until a page replaces the loading page.
+    void cover_while_loading(const LoadingLook& look);
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -60,6 +67,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     std::vector<std::string> held_scripts_;
+    std::unique_ptr<PageRecovery> recovery_;
+    std::unique_ptr<LoadingPlaceholder> placeholder_;
 };
 
 } // namespace shell

@@ -3,6 +3,8 @@
 import math
 import time
 
+import pytest
+
 from harness import Picture, wait_until
 
 
@@ -47,15 +49,21 @@ def test_loading_page_shows_a_white_ring_on_mid_grey(launch, server, tmp_path):
     assert picture.pixel(300, 350 - 35) == (128, 128, 128)  # 50 pixels across, no more
 
 
-def test_loading_ring_turns(launch, tmp_path):
-    # A same-document address keeps the loading page; the engine pauses drawing only while
-    # a new page is on its way.
-    app = launch(env={"STARTUP_URL": "#stay"})
+@pytest.mark.parametrize("compositing", ["composited", "not composited"])
+def test_loading_ring_turns_while_the_start_up_page_is_held_back(launch, server, tmp_path,
+                                                                 compositing):
+    server.routes["/slow"] = held_back(8)
+    env = {"STARTUP_URL": server.origin + "/slow"}
+    if compositing == "composited":
+        env.update(WEBKIT_DISABLE_COMPOSITING_MODE=None, WEBKIT_FORCE_COMPOSITING_MODE="1")
+    app = launch(env=env)
     window = app.window()
+    server.wait_request("/slow")
     first = wait_until(lambda: (lambda p: p if p.pixel(5, 5) == (128, 128, 128) else None)(
-        Picture(app.screenshot(window, tmp_path / "a.png"))), timeout=10, what="the ring")
-    time.sleep(0.3)
+        Picture(app.screenshot(window, tmp_path / "a.png"))), timeout=6, what="the ring")
+    time.sleep(0.5)
     second = Picture(app.screenshot(window, tmp_path / "b.png"))
+    assert second.pixel(5, 5) == (128, 128, 128)
     assert solid_marks(first) != solid_marks(second)
 
 

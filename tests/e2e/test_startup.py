@@ -118,3 +118,28 @@ def test_termination_signal_ends_the_program_cleanly(launch, server):
     app.process.terminate()
     status, _, _ = app.wait_exit()
     assert status == 0
+
+
+LATE_WRITER = """<!doctype html><title>start</title><script>
+    const before = { cookie: document.cookie, stored: localStorage.getItem("late") };
+    document.cookie = "late=kept; Max-Age=3600; Path=/";
+    localStorage.setItem("late", "kept");
+    fetch("/report", { method: "POST", body: JSON.stringify(before) });
+</script>"""
+
+
+@pytest.mark.parametrize("ending", ["closed", "terminated"])
+def test_storage_written_just_before_the_end_survives(launch, server, ending):
+    server.page("/start", LATE_WRITER)
+    first = launch(env={"STARTUP_URL": server.origin + "/start"})
+    window = first.window()
+    assert server.report() == {"cookie": "", "stored": None}
+    # The page wrote both a moment ago; the program ends at once.
+    if ending == "closed":
+        close_window(first.env, window, first.process)
+    else:
+        first.process.terminate()
+    assert first.wait_exit()[0] == 0
+    second = launch(env={"STARTUP_URL": server.origin + "/start"})
+    assert server.report() == {"cookie": "late=kept", "stored": "kept"}
+    second.window()

@@ -3,6 +3,7 @@
 
 #include "shell/access.hpp"
 #include "shell/assets.hpp"
+#include "shell/loading_look.hpp"
 #include "shell/result.hpp"
 
 #include <cstdint>
@@ -159,6 +160,8 @@ struct ApplicationDescription {
     // What the program grants of the modules' commands; the shell resolves it against the
     // catalogue the registered modules make.
     std::vector<access::Capability> capabilities;
+    // Set when the first page of a window is a loading page the shell may draw natively.
+    std::optional<LoadingLook> loading_look;
 };
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as semantic versioning defines it.

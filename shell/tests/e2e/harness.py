@@ -6,6 +6,7 @@ import json
 import os
 import queue
 import select
+import socket
 import subprocess
 import threading
 import time
@@ -104,7 +105,7 @@ class HttpServer:
     """A real HTTP server on 127.0.0.1. Routes map a path to (status, headers, body) or to a
     function of the request handler; pages report back by POSTing JSON to /report."""
 
-    def __init__(self):
+    def __init__(self, port=0):
         self.routes = {}
         self.requests = []  # (method, path, headers) in arrival order
         self.reports = queue.Queue()
@@ -162,7 +163,7 @@ class HttpServer:
                                  "Access-Control-Allow-Headers": "*",
                                  "Access-Control-Allow-Methods": "POST, GET"}, b"")
 
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self._server.daemon_threads = True
         self.port = self._server.server_address[1]
         self.origin = f"http://127.0.0.1:{self.port}"
@@ -256,10 +257,36 @@ class App:
         fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
         return int(fields["Width"]), int(fields["Height"])
 
+    def page_text(self, window):
+        """The text the window's page shows, as a user copying all of it would get it."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, timeout=10,
+                       capture_output=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c"],
+                       env=self.env, check=True, timeout=10)
+        read = subprocess.run(["/usr/bin/python3", "-c", CLIPBOARD_TEXT], env=self.env,
+                              capture_output=True, text=True, timeout=20)
+        return read.stdout
+
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", window, str(path)], env=self.env, check=True,
                        timeout=30, capture_output=True)
         return path
+
+
+CLIPBOARD_TEXT = """
+import gi
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, Gtk
+print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")
+"""
+
+
+def free_port():
+    """A port on 127.0.0.1 that nothing listens on (for now)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def close_window(env, window, process=None):

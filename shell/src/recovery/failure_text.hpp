@@ -1,0 +1,27 @@
+#pragma once
+// What went wrong with a page, in words a person understands.
+
+#include <gio/gio.h>
+#include <string>
+
+namespace shell {
+
+struct LoadFailure {
+    std::string cause; // one or two sentences for the error page
+    bool transient;    // may go away by itself, so the address is tried again on its own
+};
+
+// The engine's error for a top-level load that never reached a page.
+LoadFailure describe_load_error(GQuark domain, int code, const std::string& engine_message);
+
+// A server certificate the engine refused; there is no way round it.
+LoadFailure describe_refused_certificate(GTlsCertificateFlags problems);
+
+// The server kept the connection open without answering.
+LoadFailure describe_no_answer(unsigned seconds);
+
+// Whether a failed load is not a failure at all: replaced by another load, or turned into a
+// download or a decision of our own.
+bool is_interrupted_load(GQuark domain, int code);
+
+} // namespace shell
