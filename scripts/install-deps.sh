@@ -17,7 +17,7 @@ if [ "${1:-run}" = test ]; then
     xvfb x11-utils xdotool imagemagick dbus dbus-x11
     # a window manager, for the tests of what a window asks of one (maximize, fullscreen, ...)
     openbox
-    python3 python3-pytest python3-pytest-xdist python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
+    python3 python3-pytest python3-pytest-xdist python3-pytest-rerunfailures python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
     python3-xlib
     # the fuzz targets (libFuzzer) and the sanitizer build
     clang-14 libclang-rt-14-dev

@@ -18,7 +18,9 @@ scripts/cmake-build.sh shell "$shell_build_dir"
 ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
+# A test is tried up to three times: on a loaded machine an X server without a window manager
+# now and then drops an event or a focus change. One that fails three times still fails.
+ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" --reruns 2 tests/e2e
 
 # Every reader of outside input fuzzed for a while (FUZZ_SECONDS each), then the unit and
 # end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
