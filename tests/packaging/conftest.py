@@ -10,7 +10,7 @@ import tempfile
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+sys.path.insert(0, str(ROOT / "shell" / "tests" / "e2e"))
 
 from harness import App, HttpServer, desktop_environment, session_bus, x_server  # noqa: E402
 
