@@ -30,10 +30,13 @@ struct Application::Impl {
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
-    // Makes a window with its bridge and tells the modules, but loads and shows nothing. A
+    // Makes a window with its bridge, but loads and shows nothing and tells no module. A
     // window with an `opener` shares its page process, as pages opened by pages must.
     std::shared_ptr<GtkWebviewWindow> add_window(const WindowSettings& settings,
                                                  WebKitWebView* opener);
+    // Lets the modules set up for a window: before control returns to the loop, since from
+    // then on its page can call them.
+    void announce_window(GtkWebviewWindow& window);
     Module* module_named(std::string_view name) const;
     void emit(RunEventKind kind, std::string window = {});
     // Ends what the loop ran, in order, once the loop is over.
