@@ -1,6 +1,7 @@
 #pragma once
 // What a built application holds while it runs.
 
+#include "application_interface.hpp"
 #include "permissions/site_permissions.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
@@ -15,12 +16,12 @@
 
 namespace shell {
 
-struct Application::Impl {
+struct Application::Impl final : ApplicationInterface {
     ApplicationDescription description;
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
-    access::AccessRules access_rules;
+    access::AccessRules rules;
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
@@ -37,7 +38,11 @@ struct Application::Impl {
     // Lets the modules set up for a window: before control returns to the loop, since from
     // then on its page can call them.
     void announce_window(GtkWebviewWindow& window);
-    Module* module_named(std::string_view name) const;
+    const access::AccessRules& access_rules() const override { return rules; }
+    bool run_program_command(Invocation& invocation) override;
+    Module* module_named(std::string_view name) const override;
+    Application& handle() override { return *owner; }
+    std::vector<std::shared_ptr<GtkWebviewWindow>> open_windows() const override;
     void emit(RunEventKind kind, std::string window = {});
     // Ends what the loop ran, in order, once the loop is over.
     void shut_down();

@@ -99,7 +99,7 @@ nlohmann::json call_id(const nlohmann::json& message) {
     return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
 }
 
-Result<ParsedCall> parse_call(const nlohmann::json& message) {
+Result<ParsedCall> parse_call(nlohmann::json& message) {
     if (!message.is_object()) {
         return Error{"malformed command call: expected an object"};
     }
@@ -118,7 +118,7 @@ Result<ParsedCall> parse_call(const nlohmann::json& message) {
         }
         call.payload = std::move(*decoded);
     } else if (auto args = message.find("args"); args != message.end()) {
-        call.payload = *args;
+        call.payload = std::move(*args);
     }
     return call;
 }
