@@ -45,8 +45,11 @@ class EventModule final : public Module {
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
+    void document_ended(Application&, const std::string& webview) override {
+        services_->events.forget(webview);
+    }
+
     void window_opened(Application& app, WebviewWindow& window) override {
-        services_->documents.watch(window);
         for (const WindowSettings& settings : app.description().windows) {
             if (settings.label == window.label() && settings.drag_drop_enabled) {
                 drops_.push_back(std::make_unique<FileDrop>(app, window, services_->events));
