@@ -175,6 +175,11 @@ void Application::Impl::forget_window(const std::string& label) {
     }
     auto window = std::move(found->second);
     windows.erase(found);
+    if (owner) {
+        for (const auto& module : modules) {
+            module->window_closed(*owner, label);
+        }
+    }
     emit(RunEventKind::WindowDestroyed, label);
     if (windows.empty()) {
         emit(RunEventKind::ExitRequested);
