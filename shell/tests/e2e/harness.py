@@ -196,7 +196,7 @@ class HttpServer:
 
 
 def ok(record):
-    """The value of a call a page reported as settled by `outcome` (pages/main.js)."""
+    """The value of a call a page reported as settled by `outcome` (page_base/main.js)."""
     assert record["ok"], record
     return record["value"]
 
