@@ -13,7 +13,7 @@ git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
 # program then builds against that build of the shell instead of compiling it again.
 shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
 scripts/cmake-build.sh shell "$shell_build_dir"
-SHELL_PREBUILT="$(pwd)/$shell_build_dir" scripts/build.sh
+SHELL_PREBUILT="$(cd "$shell_build_dir" && pwd)" scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
