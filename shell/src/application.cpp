@@ -212,6 +212,18 @@ Module* Application::Impl::module_named(std::string_view name) const {
     return nullptr;
 }
 
+bool Application::Impl::run_program_command(Invocation& invocation) {
+    return command_handler && command_handler(invocation);
+}
+
+std::vector<std::shared_ptr<GtkWebviewWindow>> Application::Impl::open_windows() const {
+    std::vector<std::shared_ptr<GtkWebviewWindow>> open;
+    for (const auto& [label, window] : windows) {
+        open.push_back(window);
+    }
+    return open;
+}
+
 void Application::Impl::emit(RunEventKind kind, std::string window) {
     if (callback && owner) {
         callback(*owner, RunEvent{kind, std::move(window)});

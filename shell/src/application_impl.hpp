@@ -1,6 +1,7 @@
 #pragma once
 // What a built application holds while it runs.
 
+#include "application_interface.hpp"
 #include "permissions/site_permissions.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
@@ -15,12 +16,12 @@
 
 namespace shell {
 
-struct Application::Impl {
+struct Application::Impl final : ApplicationInterface {
     ApplicationDescription description;
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
-    access::AccessRules access_rules;
+    access::AccessRules rules;
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
@@ -34,7 +35,11 @@ struct Application::Impl {
     // window with an `opener` shares its page process, as pages opened by pages must.
     std::shared_ptr<GtkWebviewWindow> add_window(const WindowSettings& settings,
                                                  WebKitWebView* opener);
-    Module* module_named(std::string_view name) const;
+    const access::AccessRules& access_rules() const override { return rules; }
+    bool run_program_command(Invocation& invocation) override;
+    Module* module_named(std::string_view name) const override;
+    Application& handle() override { return *owner; }
+    std::vector<std::shared_ptr<GtkWebviewWindow>> open_windows() const override;
     void emit(RunEventKind kind, std::string window = {});
     // Ends what the loop ran, in order, once the loop is over.
     void shut_down();

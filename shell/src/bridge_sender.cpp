@@ -46,11 +46,11 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
 
 } // namespace
 
-void BridgeSenders::find(const Application::Impl& app,
+void BridgeSenders::find(const ApplicationInterface& app,
                          const std::shared_ptr<GtkWebviewWindow>& owner, const std::string& token,
                          Found found) {
     std::vector<std::shared_ptr<GtkWebviewWindow>> sharing;
-    for (const auto& [label, window] : app.windows) {
+    for (const auto& window : app.open_windows()) {
         if (window->content_manager() == owner->content_manager()) {
             sharing.push_back(window);
         }

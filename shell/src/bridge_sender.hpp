@@ -3,7 +3,7 @@
 // opener's bridge handler too. Each document's bridge carries a token of its own, which
 // pages cannot read; this finds the window whose document holds it.
 
-#include "application_impl.hpp"
+#include "application_interface.hpp"
 #include "webview_window.hpp"
 
 #include <functional>
@@ -19,7 +19,7 @@ class BridgeSenders {
 
     // Calls `found` on the main thread, at once or later, with the window sharing `owner`'s
     // page scripts whose document holds `token`, or with null when none does.
-    void find(const Application::Impl& app, const std::shared_ptr<GtkWebviewWindow>& owner,
+    void find(const ApplicationInterface& app, const std::shared_ptr<GtkWebviewWindow>& owner,
               const std::string& token, Found found);
 
   private:

@@ -109,7 +109,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->startup_hook = std::move(parts_->startup_hook);
     impl->modules = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
-    impl->access_rules = std::move(rules).value();
+    impl->rules = std::move(rules).value();
     return Application(std::move(impl));
 }
 

@@ -1,11 +1,11 @@
 #include "command_bridge.hpp"
 
-#include "application_impl.hpp"
+#include "application_interface.hpp"
+#include "assets/builtin_address.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge_script.hpp"
 #include "bridge_sender.hpp"
 #include "shell/json_text.hpp"
-#include "web_context.hpp"
 
 #include <cstring>
 #include <jsc/jsc.h>
@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view module_prefix = "plugin:";
 
 struct Listener {
-    Application::Impl* app;
+    ApplicationInterface* app;
     std::weak_ptr<GtkWebviewWindow> window; // the one whose page scripts carry the handler
     BridgeSenders senders;
 };
@@ -77,10 +77,10 @@ std::optional<std::string> string_property(JSCValue* object, const char* name,
     return std::string(text.get(), strnlen(text.get(), longest));
 }
 
-void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall call,
+void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
               Resolver resolver) {
     const std::string& key = call.command;
-    const access::AccessRules& rules = app.access_rules;
+    const access::AccessRules& rules = app.access_rules();
     if (!key.starts_with(module_prefix)) {
         // The program's own commands are judged only when the rules speak of them.
         if (rules.grant().has_app_commands && rules.applicable(key, caller).empty()) {
@@ -88,7 +88,7 @@ void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall c
             return;
         }
         Invocation invocation{key, std::move(call.payload), caller, std::move(resolver)};
-        if (!app.command_handler || !app.command_handler(invocation)) {
+        if (!app.run_program_command(invocation)) {
             invocation.resolver.reject("Command " + key + " not found");
         }
         return;
@@ -120,14 +120,14 @@ void dispatch(Application::Impl& app, const access::Caller& caller, ParsedCall c
                            std::move(resolver),
                            command_scope,
                            rules.module_scope(module_name),
-                           *app.owner};
+                           app.handle()};
     if (!module->handle(module_call)) {
         module_call.resolver.reject("Command " + key + " not found");
     }
 }
 
-void run_call(Application::Impl& app, const GtkWebviewWindow& window, const std::string& document,
-              ParsedCall call, Resolver resolver) {
+void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
+              const std::string& document, ParsedCall call, Resolver resolver) {
     // Identity comes from the window that sent the message and the document it committed.
     // A call counts as local only when the document that sent it says so too: a page being
     // left may still deliver calls after its successor has committed.
@@ -164,7 +164,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     }
     // The call waits while the shell finds out which window's document sent it.
     struct Pending {
-        Application::Impl* app;
+        ApplicationInterface* app;
         std::string document;
         ParsedCall call;
         Resolver resolver;
@@ -193,7 +193,7 @@ std::string bridge_page_script() {
     return script;
 }
 
-void attach_command_bridge(Application::Impl& app,
+void attach_command_bridge(ApplicationInterface& app,
                            const std::shared_ptr<GtkWebviewWindow>& window) {
     WebKitUserContentManager* content = window->content_manager();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler,
@@ -205,7 +205,7 @@ void attach_command_bridge(Application::Impl& app,
         [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});
 }
 
-void call_for_page(Application::Impl& app, const GtkWebviewWindow& window, std::string key,
+void call_for_page(ApplicationInterface& app, const GtkWebviewWindow& window, std::string key,
                    Payload payload, Resolver resolver) {
     const access::Caller caller{window.label(), window.label(), window.committed_uri(), false};
     try {
