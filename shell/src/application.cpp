@@ -159,6 +159,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         new Closing{this, settings.label},
         [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags{});
     windows.emplace(settings.label, window);
+    documents.watch(*window);
     if (owner) {
         for (const auto& module : modules) {
             module->window_opened(*owner, *window);
@@ -174,10 +175,24 @@ void Application::Impl::forget_window(const std::string& label) {
     }
     auto window = std::move(found->second);
     windows.erase(found);
+    if (owner) {
+        for (const auto& module : modules) {
+            module->window_closed(*owner, label);
+        }
+    }
     emit(RunEventKind::WindowDestroyed, label);
     if (windows.empty()) {
         emit(RunEventKind::ExitRequested);
         gtk_main_quit();
+    }
+}
+
+void Application::Impl::document_ended(const std::string& webview) {
+    if (!owner) {
+        return;
+    }
+    for (const auto& module : modules) {
+        module->document_ended(*owner, webview);
     }
 }
 

@@ -2,6 +2,7 @@
 // What a built application holds while it runs.
 
 #include "application_interface.hpp"
+#include "document_watch.hpp"
 #include "permissions/site_permissions.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
@@ -22,6 +23,8 @@ struct Application::Impl final : ApplicationInterface {
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
     access::AccessRules rules;
+    // Before the windows, whose web views it watches, and after the modules it tells.
+    DocumentWatch documents{[this](const std::string& webview) { document_ended(webview); }};
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
@@ -48,6 +51,7 @@ struct Application::Impl final : ApplicationInterface {
     GRef<WebKitUserContentManager> make_content_manager() const;
     WebKitWebContext* context_for(const WindowSettings& settings);
     void forget_window(const std::string& label);
+    void document_ended(const std::string& webview);
 };
 
 } // namespace shell

@@ -3,6 +3,7 @@
 // script world of its own, that judges each call and hands it to its handler.
 
 #include "application_interface.hpp"
+#include "bridge_world.hpp"
 #include "webview_window.hpp"
 
 #include <string>
@@ -10,7 +11,6 @@
 
 namespace shell {
 
-inline constexpr const char* bridge_world = "__shell_bridge_world";
 inline constexpr const char* bridge_handler = "__shell_bridge";
 // The bridge world's name for its document's token (see bridge_sender.hpp).
 inline constexpr const char* bridge_token = "__shellBridgeToken";

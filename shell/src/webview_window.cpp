@@ -1,5 +1,6 @@
 #include "webview_window.hpp"
 
+#include "bridge_world.hpp"
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
 #include "recovery/loading_placeholder.hpp"
@@ -173,37 +174,40 @@ void GtkWebviewWindow::show(const WindowSettings& settings) {
     }
 }
 
-Result<void> GtkWebviewWindow::eval(std::string script) {
+Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world) {
     if (!on_main_thread()) {
         // The toolkit lives on the main thread: hand the script over to it.
         struct Request {
             std::weak_ptr<GtkWebviewWindow> window;
-            std::string script;
+            Script script;
         };
-        auto request = std::make_unique<Request>(Request{weak_from_this(), std::move(script)});
+        auto request =
+            std::make_unique<Request>(Request{weak_from_this(), {std::move(script), world}});
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Request> request(static_cast<Request*>(data));
                 if (auto window = request->window.lock()) {
-                    (void)window->eval(std::move(request->script));
+                    (void)window->eval(std::move(request->script.source), request->script.world);
                 }
                 return G_SOURCE_REMOVE;
             },
             request.release(), nullptr);
         return {};
     }
+    Script held{std::move(script), world};
     if (!first_load_done_) {
-        held_scripts_.push_back(std::move(script));
+        held_scripts_.push_back(std::move(held));
         return {};
     }
-    run_now(script);
+    run_now(held);
     return {};
 }
 
-void GtkWebviewWindow::run_now(const std::string& script) {
-    webkit_web_view_evaluate_javascript(web_view_, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+void GtkWebviewWindow::run_now(const Script& script) {
+    const char* world = script.world == ScriptWorld::Shell ? bridge_world : nullptr;
+    webkit_web_view_evaluate_javascript(web_view_, script.source.data(),
+                                        static_cast<gssize>(script.source.size()), world, nullptr,
                                         nullptr, nullptr, nullptr);
 }
 
@@ -218,7 +222,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     // window shows nothing instead of the page.
     if (event == WEBKIT_LOAD_FINISHED && !self->first_load_done_) {
         self->first_load_done_ = true;
-        for (const std::string& script : std::exchange(self->held_scripts_, {})) {
+        for (const Script& script : std::exchange(self->held_scripts_, {})) {
             self->run_now(script);
         }
     }

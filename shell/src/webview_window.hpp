@@ -31,7 +31,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
 
     const std::string& label() const override { return label_; }
-    Result<void> eval(std::string script) override;
+    using WebviewWindow::eval;
+    Result<void> eval(std::string script, ScriptWorld world) override;
     GtkWindow* gtk_window() const override { return window_; }
     WebKitWebView* web_view() const override { return web_view_; }
     WebKitUserContentManager* content_manager() const { return content_.get(); }
@@ -56,7 +57,11 @@ class GtkWebviewWindow final : public WebviewWindow,
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-    void run_now(const std::string& script);
+    struct Script {
+        std::string source;
+        ScriptWorld world;
+    };
+    void run_now(const Script& script);
 
     std::string label_;
     GRef<WebKitUserContentManager> content_;
@@ -66,7 +71,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     std::string opener_uri_;
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
-    std::vector<std::string> held_scripts_;
+    std::vector<Script> held_scripts_;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 typedef struct _GtkWindow GtkWindow;
@@ -32,14 +33,20 @@ using EventCallback = std::function<void(Application&, const RunEvent&)>;
 // Runs once when the loop becomes ready, after the start-up windows exist.
 using StartupHook = std::function<Result<void>(Application&)>;
 
+// The script worlds of a page's top document: the page's own, and the shell's, which shares
+// the document but none of the page's script globals.
+enum class ScriptWorld { Page, Shell };
+
 // A window made together with its one web view.
 class WebviewWindow {
   public:
     virtual ~WebviewWindow() = default;
     virtual const std::string& label() const = 0;
-    // Runs a script in the page. Until the first page has loaded, scripts are kept and then
-    // run in order; callable from any thread.
-    virtual Result<void> eval(std::string script) = 0;
+    // Runs a script in the page's top document: the one way script gets into a page. Until
+    // the first page has loaded, scripts are kept and then run in order; callable from any
+    // thread.
+    virtual Result<void> eval(std::string script, ScriptWorld world) = 0;
+    Result<void> eval(std::string script) { return eval(std::move(script), ScriptWorld::Page); }
     virtual GtkWindow* gtk_window() const = 0;
     virtual WebKitWebView* web_view() const = 0;
 };

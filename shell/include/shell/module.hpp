@@ -55,6 +55,13 @@ class Module {
     virtual bool handle(ModuleCall& call) = 0;
     // Called on the main thread for each window the shell makes, before its first page loads.
     virtual void window_opened(Application&, WebviewWindow&) {}
+    // Called on the main thread when the window labelled `label` closes, before its web view
+    // goes: what the module attached to the window goes with it.
+    virtual void window_closed(Application&, const std::string& /*label*/) {}
+    // Called on the main thread when the document of the web view labelled `webview` goes
+    // away: its main frame committed another, or the web view was destroyed. What a document
+    // registered with the module goes with it.
+    virtual void document_ended(Application&, const std::string& /*webview*/) {}
     // The command of this module that takes an address the engine cannot show (mailto:,
     // tel:) when a page asks to open one in a new window, called with {"url": address} and
     // judged like a call of that page; empty when the module opens no such addresses.

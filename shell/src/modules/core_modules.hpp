@@ -1,7 +1,6 @@
 #pragma once
 // The shell's own modules, answering "plugin:NAME|COMMAND" for the core:NAME rules.
 
-#include "modules/document_watch.hpp"
 #include "modules/event_bus.hpp"
 #include "modules/menu_changes.hpp"
 #include "modules/resource_table.hpp"
@@ -14,7 +13,6 @@ namespace shell {
 
 // What the core modules of one application share.
 struct CoreServices {
-    DocumentWatch documents;
     EventBus events;
     ResourceTable resources;
     // Shared with the menu resources, which outlive no application but may outlive a call.
@@ -27,8 +25,7 @@ std::unique_ptr<Module> make_app_module();
 std::unique_ptr<Module> make_path_module();
 std::unique_ptr<Module> make_window_module();
 std::unique_ptr<Module> make_webview_module();
-// Also watches each window's documents for the others, and turns files dropped on a window
-// into events.
+// Also turns files dropped on a window into events.
 std::unique_ptr<Module> make_event_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_resources_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_image_module(std::shared_ptr<CoreServices> services);

@@ -1,9 +1,5 @@
 #include "modules/event_bus.hpp"
 
-#include "command_bridge.hpp"
-
-#include <webkit2/webkit2.h>
-
 namespace shell {
 
 Result<void> EventBus::listen(const access::Caller& caller, Listener listener) {
@@ -21,10 +17,7 @@ void EventBus::emit(const Application& app, std::string_view event, const nlohma
         if (window == nullptr) {
             continue;
         }
-        const std::string script = delivery_script(event, payload, delivery.listeners);
-        webkit_web_view_evaluate_javascript(window->web_view(), script.data(),
-                                            static_cast<gssize>(script.size()), bridge_world,
-                                            nullptr, nullptr, nullptr, nullptr);
+        (void)window->eval(delivery_script(event, payload, delivery.listeners), ScriptWorld::Shell);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "shell/application.hpp"
 #include "shell/arguments.hpp"
 
+#include <map>
+
 namespace shell {
 
 namespace {
@@ -46,12 +48,17 @@ class EventModule final : public Module {
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
     void window_opened(Application& app, WebviewWindow& window) override {
-        services_->documents.watch(window);
         for (const WindowSettings& settings : app.description().windows) {
             if (settings.label == window.label() && settings.drag_drop_enabled) {
-                drops_.push_back(std::make_unique<FileDrop>(app, window, services_->events));
+                drops_[window.label()] = std::make_unique<FileDrop>(app, window, services_->events);
             }
         }
+    }
+
+    void window_closed(Application&, const std::string& label) override { drops_.erase(label); }
+
+    void document_ended(Application&, const std::string& webview) override {
+        services_->events.forget(webview);
     }
 
   private:
@@ -117,7 +124,7 @@ class EventModule final : public Module {
     }
 
     std::shared_ptr<CoreServices> services_;
-    std::vector<std::unique_ptr<FileDrop>> drops_;
+    std::map<std::string, std::unique_ptr<FileDrop>, std::less<>> drops_; // by window label
     const CommandTable commands_ = {
         {"listen", [this](ModuleCall& call) { return listen(call); }},
         {"unlisten", [this](ModuleCall& call) { return unlisten(call); }},

@@ -23,11 +23,6 @@ class MenuModule final : public Module {
     explicit MenuModule(std::shared_ptr<CoreServices> services)
         : state_(std::make_shared<MenuState>(services)) {
         const std::weak_ptr<MenuState> weak = state_;
-        services->documents.subscribe([weak](const std::string& webview) {
-            if (auto state = weak.lock()) {
-                state->document_ended(webview);
-            }
-        });
         services->menus->watch({[weak] {
                                     if (auto state = weak.lock()) {
                                         state->changed();
@@ -49,6 +44,9 @@ class MenuModule final : public Module {
     void window_opened(Application& app, WebviewWindow&) override {
         state_->attach(app);
         state_->changed(); // a menu for every window reaches this one too
+    }
+    void document_ended(Application&, const std::string& webview) override {
+        state_->document_ended(webview);
     }
 
   private:

@@ -15,6 +15,10 @@ class ResourcesModule final : public Module {
 
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
+    // Every core module's resources live in the one table.
+    void document_ended(Application&, const std::string& webview) override {
+        services_->resources.close_all_of(webview);
+    }
 
   private:
     CommandResult close(ModuleCall& call) {

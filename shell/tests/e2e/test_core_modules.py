@@ -11,7 +11,7 @@ import pytest
 from Xlib import X, display, protocol
 
 from conftest import SHELL_TEST_APP
-from harness import fails, ok, x
+from harness import close_window, fails, ok, wait_until, x
 
 
 def write_png(path, width, height, rgba):
@@ -281,15 +281,18 @@ class DragSource:
         self._send("XdndLeave")
 
 
+def window_origin(app, window):
+    info = x("xwininfo", "-id", window, env=app.env).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
 @pytest.fixture
 def drop_page(launch, server):
     app = launch(SHELL_TEST_APP, ["pages", f"drop.html?report={server.origin}/report"])
     window = app.window()
     server.wait_request("/ready")
-    info = x("xwininfo", "-id", window, env=app.env).stdout
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    origin = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-    return app, window, origin
+    return app, window, window_origin(app, window)
 
 
 def test_dropped_files_become_events_not_pages(drop_page, server, tmp_path):
@@ -328,3 +331,47 @@ def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):
         ["shell://drag-enter", {"paths": [str(tmp_path)], "position": {"x": 10, "y": 10}}],
         ["shell://drag-leave", None],
     ]
+
+
+def test_a_window_closed_mid_drag_takes_its_file_drops_along(launch, server, tmp_path):
+    # The child window goes while a drag of files is over it; what watched it for drops goes
+    # with it, so the main window's drops still arrive and the program ends cleanly (under
+    # the sanitizer build: with nothing used after it was freed and nothing leaked).
+    app = launch(SHELL_TEST_APP,
+                 ["options", f"drop.html?report={server.origin}/report", "child"])
+    server.wait_request("/ready")  # the main window's page; the child's may not listen
+
+    def find(title):
+        found = x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", env=app.env)
+        return found.stdout.split()[0] if found.stdout.split() else None
+    main = wait_until(lambda: find("Shell Test"), 30, what="the main window")
+    child = wait_until(lambda: find("Shell Test Child"), 30, what="the child window")
+
+    left, top = window_origin(app, child)
+    leaving = DragSource(app.env, [tmp_path])
+    try:
+        assert leaving.enter(child, left + 10, top + 10) & 1
+        leaving.move(left + 12, top + 12)  # the files have been asked for and sent by now
+
+        def child_gone():
+            if find("Shell Test Child") is None:
+                return True
+            close_window(app.env, child)  # without a window manager a request can go amiss
+            return False
+        wait_until(child_gone, 30, interval=1, what="the child window to close")
+    finally:
+        leaving.close()
+
+    left, top = window_origin(app, main)
+    source = DragSource(app.env, [tmp_path])
+    try:
+        assert source.enter(main, left + 20, top + 20) & 1
+        source.drop()
+    finally:
+        source.close()
+    assert server.report()["seen"] == [
+        ["shell://drag-enter", {"paths": [str(tmp_path)], "position": {"x": 20, "y": 20}}],
+        ["shell://drag-drop", {"paths": [str(tmp_path)], "position": {"x": 20, "y": 20}}],
+    ]
+    close_window(app.env, main, app.process)
+    assert app.wait_exit()[0] == 0

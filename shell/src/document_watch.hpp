@@ -1,5 +1,5 @@
 #pragma once
-// Tells the core modules when a web view's document goes away: its main frame committed a new
+// Tells the application when a web view's document goes away: its main frame committed a new
 // load, or the web view itself was destroyed. What a document registered (listeners, images)
 // dies with it.
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <list>
 #include <string>
-#include <vector>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 namespace shell {
@@ -18,13 +18,12 @@ class DocumentWatch {
   public:
     using Ended = std::function<void(const std::string& webview)>;
 
-    DocumentWatch() = default;
+    explicit DocumentWatch(Ended ended) : ended_(std::move(ended)) {}
     DocumentWatch(const DocumentWatch&) = delete;
     DocumentWatch& operator=(const DocumentWatch&) = delete;
     ~DocumentWatch();
 
     // Main thread only, as the watching itself.
-    void subscribe(Ended callback);
     void watch(WebviewWindow& window);
 
   private:
@@ -37,10 +36,9 @@ class DocumentWatch {
     };
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer watched);
     static void on_destroy(GtkWidget* view, gpointer watched);
-    void ended(const std::string& label);
     void forget(Watched& watched);
 
-    std::vector<Ended> subscribers_;
+    Ended ended_;
     std::list<Watched> watched_; // stable addresses: each is its signal handlers' data
 };
 

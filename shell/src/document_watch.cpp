@@ -1,4 +1,4 @@
-#include "modules/document_watch.hpp"
+#include "document_watch.hpp"
 
 namespace shell {
 
@@ -7,10 +7,6 @@ DocumentWatch::~DocumentWatch() {
         g_signal_handler_disconnect(watched.view.get(), watched.committed);
         g_signal_handler_disconnect(watched.view.get(), watched.destroyed);
     }
-}
-
-void DocumentWatch::subscribe(Ended callback) {
-    subscribers_.push_back(std::move(callback));
 }
 
 void DocumentWatch::watch(WebviewWindow& window) {
@@ -25,7 +21,7 @@ void DocumentWatch::watch(WebviewWindow& window) {
 void DocumentWatch::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         auto* watched = static_cast<Watched*>(data);
-        watched->owner->ended(watched->label);
+        watched->owner->ended_(watched->label);
     }
 }
 
@@ -34,13 +30,7 @@ void DocumentWatch::on_destroy(GtkWidget*, gpointer data) {
     DocumentWatch* owner = watched->owner;
     const std::string label = watched->label;
     owner->forget(*watched);
-    owner->ended(label);
-}
-
-void DocumentWatch::ended(const std::string& label) {
-    for (const Ended& subscriber : subscribers_) {
-        subscriber(label);
-    }
+    owner->ended_(label);
 }
 
 void DocumentWatch::forget(Watched& watched) {
