@@ -291,6 +291,10 @@ std::vector<WebviewWindow*> Application::webview_windows() const {
     return all;
 }
 
+Result<void> Application::create_window(const WindowSettings& settings) {
+    return impl_->create_window(settings);
+}
+
 const ApplicationDescription& Application::description() const {
     return impl_->description;
 }

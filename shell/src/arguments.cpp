@@ -159,6 +159,21 @@ Result<double> Arguments::number(std::string_view key) const {
     return found.value()->get<double>();
 }
 
+Result<std::optional<double>> Arguments::optional_number(std::string_view key) const {
+    auto found = member(key);
+    if (!found) {
+        return Error{found.error()};
+    }
+    if (found.value() == nullptr || found.value()->is_null()) {
+        return std::optional<double>();
+    }
+    auto given = number(key);
+    if (!given) {
+        return Error{given.error()};
+    }
+    return std::optional<double>(given.value());
+}
+
 Result<std::uint64_t> Arguments::whole_number(std::string_view key) const {
     auto found = required(key);
     if (!found) {

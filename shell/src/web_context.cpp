@@ -47,19 +47,6 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
 
 } // namespace
 
-std::string window_address(std::string_view page) {
-    GUri* parsed = g_uri_parse(std::string(page).c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (parsed) {
-        g_uri_unref(parsed);
-        return std::string(page);
-    }
-    std::string path(page);
-    if (path.empty() || path.front() != '/') {
-        path.insert(path.begin(), '/');
-    }
-    return std::string(builtin_origin) + path;
-}
-
 ContextOptions context_options(const WindowSettings& settings) {
     return {settings.incognito, settings.proxy_url};
 }

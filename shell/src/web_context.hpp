@@ -14,10 +14,6 @@
 
 namespace shell {
 
-// Turns a window's page setting into an address: "index.html" names built-in content,
-// anything with a scheme is taken as it stands.
-std::string window_address(std::string_view page);
-
 // How a window's pages keep their data and reach the network.
 struct ContextOptions {
     bool ephemeral = false;           // nothing is stored on disk

@@ -2,6 +2,7 @@
 
 #include "bridge_world.hpp"
 #include "main_thread.hpp"
+#include "modules/rgba_image.hpp"
 #include "navigation_guard.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"
@@ -12,16 +13,6 @@
 namespace shell {
 
 namespace {
-
-GRef<GdkPixbuf> pixbuf_from(const RawIcon& icon) {
-    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != icon.width * icon.height * 4) {
-        return nullptr;
-    }
-    GBytes_ptr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-    return adopt(gdk_pixbuf_new_from_bytes(
-        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-        static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
-}
 
 int logical(double pixels) {
     return static_cast<int>(std::lround(pixels));
@@ -85,7 +76,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     } else if (settings.x && settings.y) {
         gtk_window_move(window_, logical(*settings.x), logical(*settings.y));
     }
-    if (auto icon = pixbuf_from(default_icon)) {
+    if (auto icon = pixbuf_of(default_icon.width, default_icon.height, default_icon.rgba)) {
         gtk_window_set_icon(window_, icon.get());
     }
     if (!settings.maximizable || !settings.minimizable || !settings.closable) {

@@ -98,6 +98,9 @@ class Application {
 
     WebviewWindow* webview_window(std::string_view label) const;
     std::vector<WebviewWindow*> webview_windows() const;
+    // Makes a window with its web view as the description's windows are made and starts
+    // loading its first page; an error when the label is taken or the parent is missing.
+    Result<void> create_window(const WindowSettings& settings);
     const ApplicationDescription& description() const;
 
   private:

@@ -29,6 +29,8 @@ class Arguments {
     Result<std::optional<std::string>> optional_system_text(std::string_view key) const;
     Result<std::vector<std::string>> system_text_list(std::string_view key) const;
     Result<double> number(std::string_view key) const;
+    // Absent and null both mean "not given".
+    Result<std::optional<double>> optional_number(std::string_view key) const;
     // A whole number from 0 to 2^53 - 1, the range a page's numbers hold exactly.
     Result<std::uint64_t> whole_number(std::string_view key) const;
     // Any value; null when absent.

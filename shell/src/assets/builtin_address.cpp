@@ -37,4 +37,39 @@ bool may_navigate_top_level(std::string_view committed_uri, std::string_view tar
     return !is_redirect && is_builtin_address(committed_uri);
 }
 
+std::string window_address(std::string_view page) {
+    GUri* parsed = g_uri_parse(std::string(page).c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (parsed) {
+        g_uri_unref(parsed);
+        return std::string(page);
+    }
+    std::string path(page);
+    if (path.empty() || path.front() != '/') {
+        path.insert(path.begin(), '/');
+    }
+    return std::string(builtin_origin) + path;
+}
+
+Result<std::string> address_a_page_may_open(std::string_view caller_uri, std::string_view page) {
+    std::string address = window_address(page);
+    if (is_builtin_address(address)) {
+        if (!may_navigate_top_level(caller_uri, address, false)) {
+            return Error{"only the program's own pages may open its built-in pages"};
+        }
+        return address;
+    }
+    bool web = false;
+    if (GUri* parsed = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+        const std::string_view scheme = g_uri_get_scheme(parsed); // always lower case
+        const char* host = g_uri_get_host(parsed);
+        web = (scheme == "http" || scheme == "https") && host && *host;
+        g_uri_unref(parsed);
+    }
+    if (!web) {
+        return Error{"a window shows web pages (http, https) and the program's own pages, not \"" +
+                     address + "\""};
+    }
+    return address;
+}
+
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
+#include "modules/image_resource.hpp"
 #include "package_format.hpp"
 #include "shell/application.hpp"
 #include "shell/arguments.hpp"
@@ -56,11 +57,25 @@ CommandResult set_app_theme(ModuleCall& call) {
 
 class AppModule final : public Module {
   public:
+    explicit AppModule(std::shared_ptr<CoreServices> services) : services_(std::move(services)) {}
+
     std::string_view name() const override { return "app"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
+    // The icon windows show unless given their own, as an image the page can read; null
+    // when the program has none.
+    CommandResult default_window_icon(ModuleCall& call) {
+        const RawIcon& icon = call.app.description().default_window_icon;
+        if (icon.width == 0 || icon.height == 0) {
+            return nlohmann::json(nullptr);
+        }
+        return keep_image(services_->resources, call.caller.webview,
+                          make_rgba_image(icon.rgba, icon.width, icon.height));
+    }
+
+    std::shared_ptr<CoreServices> services_;
     const CommandTable commands_ = {
         {"name",
          [](ModuleCall& call) -> CommandResult {
@@ -84,7 +99,7 @@ class AppModule final : public Module {
         {"app_hide", on_request([](ModuleCall& call) { return show_all(call, false); })},
         {"app_show", on_request([](ModuleCall& call) { return show_all(call, true); })},
         {"default_window_icon",
-         not_offered("the icon is compiled into the program; pages have no image of it yet")},
+         on_request([this](ModuleCall& call) { return default_window_icon(call); })},
         {"fetch_data_store_identifiers",
          not_offered("data stores under identifiers are a feature of another platform's engine")},
         {"remove_data_store",
@@ -96,8 +111,8 @@ class AppModule final : public Module {
 
 } // namespace
 
-std::unique_ptr<Module> make_app_module() {
-    return std::make_unique<AppModule>();
+std::unique_ptr<Module> make_app_module(std::shared_ptr<CoreServices> services) {
+    return std::make_unique<AppModule>(std::move(services));
 }
 
 } // namespace shell

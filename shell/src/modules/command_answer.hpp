@@ -17,27 +17,36 @@ namespace shell {
 
 using CommandResult = Result<nlohmann::json>;
 using Command = std::function<CommandResult(ModuleCall&)>;
+// A command whose outcome comes after the call has returned: it keeps the resolver and
+// answers through it when the work is done.
+using LaterCommand = std::function<void(ModuleCall&, Resolver)>;
 
 // One row of a module's table. A plain command is in the module's default set; on_request()
-// leaves it for programs to grant by name; not_offered() says why the desktop cannot run it.
+// leaves it for programs to grant by name; answered_later() runs one that answers when its
+// work has finished; not_offered() says why the desktop cannot run it.
 struct CommandEntry {
     template <typename Run>
     requires std::is_invocable_r_v<CommandResult, Run&, ModuleCall&> CommandEntry(Run run)
         : run(std::move(run)) {}
 
-    Command run; // empty when not offered
+    Command run;            // empty when it answers later or is not offered
+    LaterCommand run_later; // empty when it answers at once or is not offered
     bool in_default_set = true;
     std::string_view not_offered;
 
   private:
     CommandEntry() = default;
-    friend CommandEntry on_request(Command run);
+    friend CommandEntry answered_later(LaterCommand run);
     friend CommandEntry not_offered(std::string_view reason);
 };
 
-inline CommandEntry on_request(Command run) {
+inline CommandEntry answered_later(LaterCommand run) {
     CommandEntry entry;
-    entry.run = std::move(run);
+    entry.run_later = std::move(run);
+    return entry;
+}
+
+inline CommandEntry on_request(CommandEntry entry) {
     entry.in_default_set = false;
     return entry;
 }
@@ -56,6 +65,10 @@ inline bool run_command(const CommandTable& commands, ModuleCall& call) {
     auto found = commands.find(call.command);
     if (found == commands.end()) {
         return false;
+    }
+    if (found->second.run_later) {
+        found->second.run_later(call, std::move(call.resolver));
+        return true;
     }
     if (!found->second.run) {
         call.resolver.reject("command " + call.command +

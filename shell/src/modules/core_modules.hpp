@@ -21,9 +21,11 @@ struct CoreServices {
 
 std::vector<std::unique_ptr<Module>> core_modules();
 
-std::unique_ptr<Module> make_app_module();
+// Answers the default window icon as an image in the resource table.
+std::unique_ptr<Module> make_app_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_path_module();
-std::unique_ptr<Module> make_window_module();
+// Window icons are images pages opened in the resource table.
+std::unique_ptr<Module> make_window_module(std::shared_ptr<CoreServices> services);
 std::unique_ptr<Module> make_webview_module();
 // Also turns files dropped on a window into events.
 std::unique_ptr<Module> make_event_module(std::shared_ptr<CoreServices> services);

@@ -15,13 +15,10 @@ GVariant_ptr owned(GVariant* floating) {
 
 // The protocol carries item icons as PNG files.
 GVariant_ptr png_of(const RgbaImage& image) {
-    if (image.width == 0 || image.height == 0) {
+    auto pixbuf = pixbuf_of(image);
+    if (!pixbuf) {
         return nullptr;
     }
-    GBytes_ptr pixels(g_bytes_new(image.rgba.data(), image.rgba.size()));
-    auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(
-        pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-        static_cast<int>(image.height), static_cast<int>(image.width * 4)));
     gchar* buffer = nullptr;
     gsize size = 0;
     if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) {

@@ -16,16 +16,8 @@ class ImageModule final : public Module {
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
-    // Keeps the picture for the calling document and answers its resource id.
     CommandResult open(ModuleCall& call, Result<RgbaImage> image) {
-        if (!image) {
-            return Error{image.error()};
-        }
-        if (auto room = services_->resources.room_for(call.caller.webview); !room) {
-            return Error{room.error()};
-        }
-        auto resource = std::make_shared<ImageResource>(std::move(image).value());
-        return nlohmann::json(services_->resources.add(std::move(resource), call.caller.webview));
+        return keep_image(services_->resources, call.caller.webview, std::move(image));
     }
 
     CommandResult create(ModuleCall& call) {

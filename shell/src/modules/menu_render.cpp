@@ -12,13 +12,10 @@ namespace {
 constexpr int icon_size = 16;
 
 GRef<GdkPixbuf> icon_pixbuf(const RgbaImage& image) {
-    if (image.width == 0 || image.height == 0) {
+    auto full = pixbuf_of(image);
+    if (!full) {
         return nullptr;
     }
-    GBytes_ptr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
-    auto full = adopt(gdk_pixbuf_new_from_bytes(
-        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-        static_cast<int>(image.height), static_cast<int>(image.width * 4)));
     const auto longest = std::max(image.width, image.height);
     if (longest <= icon_size) {
         return full;

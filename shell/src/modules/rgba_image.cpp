@@ -119,4 +119,16 @@ Result<RgbaImage> load_image_file(const std::string& path) {
     return decode_image(std::span(reinterpret_cast<const std::uint8_t*>(contents.get()), length));
 }
 
+GRef<GdkPixbuf> pixbuf_of(std::uint32_t width, std::uint32_t height,
+                          std::span<const std::uint8_t> rgba) {
+    if (width == 0 || height == 0 ||
+        rgba.size() != static_cast<std::uint64_t>(width) * height * 4) {
+        return nullptr;
+    }
+    GBytes_ptr bytes(g_bytes_new(rgba.data(), rgba.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                           static_cast<int>(width), static_cast<int>(height),
+                                           static_cast<int>(width * 4)));
+}
+
 } // namespace shell

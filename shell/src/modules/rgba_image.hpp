@@ -2,9 +2,11 @@
 // Pictures as pages hand them over and get them back: straight (not premultiplied) RGBA,
 // 8 bits a channel, rows from the top, no padding.
 
+#include "shell/gobject.hpp"
 #include "shell/result.hpp"
 
 #include <cstdint>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,5 +33,13 @@ Result<RgbaImage> decode_image(std::span<const std::uint8_t> encoded);
 
 // Reads and decodes a picture file.
 Result<RgbaImage> load_image_file(const std::string& path);
+
+// The toolkit's picture of these pixels, sharing a copy of them; null when they are not
+// width * height pixels.
+GRef<GdkPixbuf> pixbuf_of(std::uint32_t width, std::uint32_t height,
+                          std::span<const std::uint8_t> rgba);
+inline GRef<GdkPixbuf> pixbuf_of(const RgbaImage& image) {
+    return pixbuf_of(image.width, image.height, image.rgba);
+}
 
 } // namespace shell

@@ -36,8 +36,6 @@ namespace shell {
 namespace {
 
 constexpr std::string_view tray_event = "shell://tray";
-// Hosts draw icons at a few dozen pixels; a larger picture only swells every bus message.
-constexpr std::uint32_t largest_tray_icon = 512;
 
 struct TrayResource final : Resource {
     explicit TrayResource(std::unique_ptr<TrayItem> tray) : item(std::move(tray)) {}
@@ -165,33 +163,8 @@ class TrayModule final : public Module {
         };
     }
 
-    // The picture under the key: absent or null for none.
     Result<std::shared_ptr<const RgbaImage>> icon_of(const Arguments& args) {
-        auto value = args.value("icon");
-        if (!value) {
-            return Error{value.error()};
-        }
-        if (value.value().is_null()) {
-            return std::shared_ptr<const RgbaImage>();
-        }
-        auto rid = args.whole_number("icon");
-        if (!rid) {
-            return Error{rid.error()};
-        }
-        auto found = services_->resources.find_as<ImageResource>(rid.value());
-        if (!found) {
-            return args.invalid("icon", "no image is open under resource id " +
-                                            std::to_string(rid.value()));
-        }
-        const RgbaImage& picture = found->image;
-        if (picture.width > largest_tray_icon || picture.height > largest_tray_icon) {
-            return args.invalid(
-                "icon", "a tray icon can be at most " + std::to_string(largest_tray_icon) + "x" +
-                            std::to_string(largest_tray_icon) + " pixels, not " +
-                            std::to_string(picture.width) + "x" + std::to_string(picture.height));
-        }
-        // The icon keeps the picture after the page closes the image.
-        return std::shared_ptr<const RgbaImage>(found, &found->image);
+        return icon_argument(services_->resources, args, "icon", "tray icon");
     }
 
     CommandResult create(ModuleCall& call) {

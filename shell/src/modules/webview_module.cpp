@@ -1,6 +1,7 @@
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/window_actions.hpp"
+#include "modules/window_creation.hpp"
 #include "modules/window_target.hpp"
 #include "shell/application.hpp"
 #include "shell/arguments.hpp"
@@ -118,6 +119,31 @@ CommandResult print(WebviewWindow& window) {
     return nlohmann::json(nullptr);
 }
 
+// Everything the engine keeps for the window's sites (cookies, storage, caches, ...), in the
+// store of the window's engine context, which windows alike share. Answers once it is gone.
+void clear_browsing_data(ModuleCall& call, Resolver resolver) {
+    auto window = target_window(call, "web view");
+    if (!window) {
+        resolver.reject(window.error());
+        return;
+    }
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(
+        webkit_web_view_get_context(window.value()->web_view()));
+    webkit_website_data_manager_clear(
+        data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer pending) {
+            std::unique_ptr<Resolver> resolver(static_cast<Resolver*>(pending));
+            GError_ptr error;
+            if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
+                                                         result, out(error))) {
+                resolver->resolve(nullptr);
+            } else {
+                resolver->reject(std::string("cannot clear the browsing data: ") + error->message);
+            }
+        },
+        new Resolver(std::move(resolver)));
+}
+
 constexpr std::string_view one_view_per_window = "each window holds one web view, which fills it";
 
 class WebviewModule final : public Module {
@@ -132,11 +158,9 @@ class WebviewModule final : public Module {
         {"webview_position", on_webview(position)},
         {"webview_size", on_webview(size)},
         {"internal_toggle_devtools", on_webview(toggle_devtools)},
-        {"clear_all_browsing_data",
-         not_offered("clearing the engine's stores finishes after the call has been answered")},
+        {"clear_all_browsing_data", on_request(answered_later(clear_browsing_data))},
         {"create_webview", not_offered(one_view_per_window)},
-        {"create_webview_window",
-         not_offered("windows come from the application description; a page cannot add one")},
+        {"create_webview_window", on_request(create_window)},
         {"print", on_request(on_webview(print))},
         {"reparent", not_offered(one_view_per_window)},
         {"set_webview_auto_resize", not_offered(one_view_per_window)},

@@ -1,5 +1,7 @@
 #include "modules/window_actions.hpp"
 
+#include "modules/image_resource.hpp"
+#include "modules/window_options.hpp"
 #include "modules/window_target.hpp"
 #include "shell/arguments.hpp"
 
@@ -57,21 +59,17 @@ Result<std::pair<int, int>> pair_of(const Target& t, std::string_view first,
 
 // An optional number: absent or null means not given.
 Result<std::optional<int>> optional_length(const Target& t, std::string_view key) {
-    auto value = t.args.value(key);
-    if (!value) {
-        return Error{value.error()};
-    }
-    if (value.value().is_null()) {
-        return std::optional<int>();
-    }
-    auto number = t.args.number(key);
+    auto number = t.args.optional_number(key);
     if (!number) {
         return Error{number.error()};
     }
-    if (number.value() < 0) {
+    if (!number.value()) {
+        return std::optional<int>();
+    }
+    if (*number.value() < 0) {
         return t.args.invalid(key, "a size cannot be negative");
     }
-    return std::optional<int>(logical(number.value(), t.gtk));
+    return std::optional<int>(logical(*number.value(), t.gtk));
 }
 
 // The size limits as geometry hints; GTK keeps them until they are set again.
@@ -442,27 +440,29 @@ CommandResult request_user_attention(ModuleCall& call) {
 
 CommandResult set_background_color(ModuleCall& call) {
     return on_target(call, [](const Target& t) -> Result<void> {
-        auto value = t.args.value("value");
-        if (!value) {
-            return Error{value.error()};
+        auto colour = read_colour(t.args, "value");
+        if (!colour) {
+            return Error{colour.error()};
         }
-        GdkRGBA color{1, 1, 1, 1};
-        if (!value.value().is_null()) {
-            const nlohmann::json& channels = value.value();
-            const bool fits = channels.is_array() &&
-                              (channels.size() == 3 || channels.size() == 4) &&
-                              std::ranges::all_of(channels, [](const nlohmann::json& c) {
-                                  return c.is_number_integer() && c.get<long long>() >= 0 &&
-                                         c.get<long long>() <= 255;
-                              });
-            if (!fits) {
-                return t.args.invalid("value", "expected [r, g, b] or [r, g, b, a] from 0 to 255");
-            }
-            color = {channels[0].get<int>() / 255.0, channels[1].get<int>() / 255.0,
-                     channels[2].get<int>() / 255.0,
-                     channels.size() == 4 ? channels[3].get<int>() / 255.0 : 1.0};
+        const std::uint32_t c = colour.value().value_or(0xffffffff);
+        const GdkRGBA rgba{((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0,
+                           ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
+        webkit_web_view_set_background_color(t.window.web_view(), &rgba);
+        return {};
+    });
+}
+
+CommandResult set_icon(ModuleCall& call, const ResourceTable& images) {
+    return on_target(call, [&images](const Target& t) -> Result<void> {
+        auto picture = icon_argument(images, t.args, "value", "window icon");
+        if (!picture) {
+            return Error{picture.error()};
         }
-        webkit_web_view_set_background_color(t.window.web_view(), &color);
+        const RawIcon& fallback = t.call.app.description().default_window_icon;
+        GRef<GdkPixbuf> icon = picture.value()
+                                   ? pixbuf_of(*picture.value())
+                                   : pixbuf_of(fallback.width, fallback.height, fallback.rgba);
+        gtk_window_set_icon(t.gtk, icon.get());
         return {};
     });
 }

@@ -4,6 +4,7 @@
 // "label" (by default the calling window) and answers null.
 
 #include "modules/command_answer.hpp"
+#include "modules/resource_table.hpp"
 
 namespace shell::window_actions {
 
@@ -49,6 +50,9 @@ CommandResult set_title(ModuleCall& call);
 CommandResult request_user_attention(ModuleCall& call);
 // {value: [r, g, b, a] | null}, 0 to 255: what shows where the page paints nothing
 CommandResult set_background_color(ModuleCall& call);
+// {value: image rid | null}, a picture the page opened with the image module: the icon of the
+// window's title bar and task-bar entry; null gives it the program's default icon back
+CommandResult set_icon(ModuleCall& call, const ResourceTable& images);
 // {x, y} inside the window's content area
 CommandResult set_cursor_position(ModuleCall& call);
 // A move or, with {value: "north-west" | "north" | ... | "west"}, a resize that follows the

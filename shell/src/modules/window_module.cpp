@@ -3,6 +3,7 @@
 #include "modules/monitors.hpp"
 #include "modules/theme.hpp"
 #include "modules/window_actions.hpp"
+#include "modules/window_creation.hpp"
 #include "modules/window_target.hpp"
 #include "shell/application.hpp"
 #include "shell/arguments.hpp"
@@ -192,11 +193,15 @@ GdkDisplay* display_of(GtkWindow* window) {
 
 class WindowModule final : public Module {
   public:
+    explicit WindowModule(std::shared_ptr<CoreServices> services)
+        : services_(std::move(services)) {}
+
     std::string_view name() const override { return "window"; }
     bool handle(ModuleCall& call) override { return run_command(commands_, call); }
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
+    std::shared_ptr<CoreServices> services_;
     // GTK 3 has no switch of its own for maximizing and minimizing: a resizable window can be
     // maximized, and any normal top-level window minimized.
     const CommandTable commands_ = {
@@ -242,8 +247,7 @@ class WindowModule final : public Module {
         {"internal_toggle_maximize", toggle_maximize},
         {"center", on_request(window_actions::center)},
         {"close", on_request(window_actions::close)},
-        {"create",
-         not_offered("windows come from the application description; a page cannot add one")},
+        {"create", on_request(create_window)},
         {"destroy", on_request(window_actions::destroy)},
         {"hide", on_request(window_actions::hide)},
         {"maximize", on_request(window_actions::maximize)},
@@ -272,7 +276,9 @@ class WindowModule final : public Module {
         {"set_focus", on_request(window_actions::set_focus)},
         {"set_focusable", on_request(window_actions::set_focusable)},
         {"set_fullscreen", on_request(window_actions::set_fullscreen)},
-        {"set_icon", not_offered("a window keeps the application's default icon")},
+        {"set_icon", on_request([this](ModuleCall& call) {
+             return window_actions::set_icon(call, services_->resources);
+         })},
         {"set_ignore_cursor_events", on_request(window_actions::set_ignore_cursor_events)},
         {"set_max_size", on_request(window_actions::set_max_size)},
         {"set_maximizable", on_request(window_actions::set_maximizable)},
@@ -307,8 +313,8 @@ class WindowModule final : public Module {
 
 } // namespace
 
-std::unique_ptr<Module> make_window_module() {
-    return std::make_unique<WindowModule>();
+std::unique_ptr<Module> make_window_module(std::shared_ptr<CoreServices> services) {
+    return std::make_unique<WindowModule>(std::move(services));
 }
 
 } // namespace shell

@@ -28,10 +28,11 @@ def display():
             wm.wait(timeout=10)
 
 
-class Steps:
-    """Hands the page one command at a time and returns what it reported of it."""
+class StepQueue:
+    """Hands a steps page (pages/steps.js) one command at a time, under its own `next` path,
+    and returns what it reported of it."""
 
-    def __init__(self, launch, server):
+    def __init__(self, server, path="/next"):
         self.pending = queue.Queue()
         self.server = server
 
@@ -40,10 +41,8 @@ class Steps:
             handler._send(200, {"Content-Type": "application/json",
                                 "Access-Control-Allow-Origin": "*"}, json.dumps(step))
 
-        server.routes["/next"] = next_step
-        self.app = launch(SHELL_TEST_APP, [
-            "pages", f"steps.html?report={server.origin}/report&next={server.origin}/next"])
-        self.window = self.app.window()
+        server.routes[path] = next_step
+        self.page = f"steps.html?report={server.origin}/report&next={server.origin}{path}"
 
     def run(self, command, args=None):
         self.pending.put([command, args or {}])
@@ -57,6 +56,18 @@ class Steps:
         return wait_until(lambda: ok(self.answer(command, args)) == expected,
                           what=f"{command} to answer {expected!r}")
 
+    def stop(self):
+        self.pending.put(None)
+
+
+class Steps(StepQueue):
+    """The shell test program's main window running the steps page."""
+
+    def __init__(self, launch, server):
+        super().__init__(server)
+        self.app = launch(SHELL_TEST_APP, ["pages", self.page])
+        self.window = self.app.window()
+
     def xprop(self, name):
         return self.app.xprop(self.window, name)
 
@@ -65,7 +76,7 @@ class Steps:
 def steps(launch, server):
     steps = Steps(launch, server)
     yield steps
-    steps.pending.put(None)
+    steps.stop()
 
 
 def test_state_changes_reach_the_window_manager(steps):
@@ -196,3 +207,115 @@ def test_closing_from_the_page_ends_the_program(steps):
     steps.pending.put(["window|close", {}])
     status, _, _ = steps.app.wait_exit()
     assert status == 0
+
+
+def window_icon(app, window):
+    """The window's icon as the window manager reads it: width, height, ARGB pixels."""
+    text = app.xprop(window, "-notype", "32c", "_NET_WM_ICON")
+    if "=" not in text:
+        return None
+    numbers = [int(n) for n in text.split("=", 1)[1].split(",")]
+    width, height = numbers[0], numbers[1]
+    return width, height, numbers[2:2 + width * height]
+
+
+def argb(rgba):
+    """Straight RGBA bytes as the ARGB cardinals X keeps icons in."""
+    return [a << 24 | r << 16 | g << 8 | b for r, g, b, a in zip(*[iter(rgba)] * 4)]
+
+
+def page_bytes(value):
+    """A Uint8Array as JSON.stringify hands it over: {"0": byte, "1": byte, ...}."""
+    return [value[str(i)] for i in range(len(value))]
+
+
+def test_window_icons_reach_the_window_manager(steps):
+    default = ok(steps.answer("app|default_window_icon"))
+    assert ok(steps.answer("image|size", {"rid": default})) == {"width": 32, "height": 32}
+    default_icon = (32, 32, argb(page_bytes(ok(steps.answer("image|rgba", {"rid": default})))))
+    assert any(default_icon[2])
+    assert window_icon(steps.app, steps.window) == default_icon
+
+    red = ok(steps.answer("image|new", {"rgba": [255, 0, 0, 255] * 16, "width": 4, "height": 4}))
+    assert ok(steps.answer("window|set_icon", {"value": red})) is None
+    wait_until(lambda: window_icon(steps.app, steps.window) == (4, 4, [0xffff0000] * 16),
+               what="the red icon")
+    assert ok(steps.answer("window|set_icon", {"value": None})) is None
+    wait_until(lambda: window_icon(steps.app, steps.window) == default_icon,
+               what="the default icon again")
+
+    wide = ok(steps.answer("image|new", {"rgba": [0] * 513 * 4, "width": 513, "height": 1}))
+    for args, error in [
+        ({"value": wide}, "a window icon can be at most 512x512 pixels, not 513x1"),
+        ({"value": 99999}, "no image is open under resource id 99999"),
+        ({"value": "red"}, "invalid type: string \"red\", expected a whole number from 0 to "
+                           "2^53 - 1"),
+    ]:
+        assert fails(steps.answer("window|set_icon", args)) == (
+            "invalid args `value` for command `set_icon`: " + error)
+    assert window_icon(steps.app, steps.window) == default_icon
+
+
+def test_clearing_browsing_data_leaves_no_cookie_or_storage(steps, server):
+    """A site the program's windows show keeps a cookie and local storage, which windows that
+    share the engine's store see, until the page clears the browsing data."""
+    cookies = []
+
+    def site(handler):
+        cookies.append(handler.headers.get("Cookie"))
+        handler._send(200, {"Content-Type": "text/html", "Set-Cookie": "crumb=1; Max-Age=3600"},
+                      "<script>fetch('/report', {method: 'POST', body: JSON.stringify("
+                      "{local: localStorage.getItem('kept')}), headers: {'Content-Type': "
+                      "'application/json'}}); localStorage.setItem('kept', 'yes');</script>")
+
+    server.routes["/site"] = site
+
+    def visit(label):
+        assert ok(steps.answer("window|create", {"options": {
+            "label": label, "url": server.origin + "/site"}})) is None
+        return server.report()["local"], cookies[-1]
+
+    assert visit("first") == (None, None)
+    assert visit("second") == ("yes", "crumb=1")
+    assert ok(steps.answer("webview|clear_all_browsing_data")) is None
+    assert visit("third") == (None, None)
+
+
+def test_pages_make_windows_whose_pages_have_the_rights_of_their_own_label(steps, server):
+    granted = StepQueue(server, "/next-granted")
+    stranger = StepQueue(server, "/next-stranger")
+    try:
+        assert ok(steps.answer("window|create", {"options": {
+            "label": "granted", "url": granted.page, "title": "Granted", "width": 300,
+            "height": 200}})) is None
+        found = wait_until(lambda: x("xdotool", "search", "--onlyvisible", "--name", "^Granted$",
+                                     env=steps.app.env).stdout.split(), what="the new window")
+        assert steps.app.geometry(found[0]) == (300, 200)
+        # Its page runs with what its label is granted, not with what the window that made
+        # it was granted by name.
+        assert ok(granted.answer("window|title")) == "Granted"
+        assert fails(granted.answer("window|set_title", {"value": "x"})) == (
+            "Command plugin:window|set_title not allowed by ACL")
+
+        assert ok(steps.answer("webview|create_webview_window", {"options": {
+            "label": "stranger", "url": stranger.page}})) is None
+        assert fails(stranger.answer("window|title")) == (
+            "Command plugin:window|title not allowed by ACL")
+
+        for options, error in [
+            ({"label": "main"}, "a window labelled `main` already exists"),
+            ({"label": "x", "url": "file:///etc/passwd"},
+             "invalid args `options` for command `create`: a window shows web pages (http, "
+             "https) and the program's own pages, not \"file:///etc/passwd\""),
+            ({"label": "x", "url": "javascript:alert(1)"},
+             "invalid args `options` for command `create`: a window shows web pages (http, "
+             "https) and the program's own pages, not \"javascript:alert(1)\""),
+            ({"label": "x", "parent": "nowhere"},
+             "no window labelled `nowhere` to be the parent of `x`"),
+        ]:
+            assert fails(steps.answer("window|create", {"options": options})) == error
+        assert sorted(ok(steps.answer("window|get_all_windows"))) == [
+            "granted", "main", "stranger"]
+    finally:
+        granted.stop()
+        stranger.stop()

@@ -26,6 +26,7 @@ shell::access::Capability main_window() {
         {"core:window",
          {"center",
           "close",
+          "create",
           "destroy",
           "hide",
           "maximize",
@@ -42,6 +43,7 @@ shell::access::Capability main_window() {
           "set-focus",
           "set-focusable",
           "set-fullscreen",
+          "set-icon",
           "set-ignore-cursor-events",
           "set-max-size",
           "set-maximizable",
@@ -61,9 +63,10 @@ shell::access::Capability main_window() {
           "unmaximize",
           "unminimize"}},
         {"core:webview",
-         {"print", "set-webview-background-color", "set-webview-focus", "set-webview-zoom",
-          "webview-hide", "webview-show"}},
-        {"core:app", {"app-hide", "app-show", "set-app-theme"}},
+         {"clear-all-browsing-data", "create-webview-window", "print",
+          "set-webview-background-color", "set-webview-focus", "set-webview-zoom", "webview-hide",
+          "webview-show"}},
+        {"core:app", {"app-hide", "app-show", "default-window-icon", "set-app-theme"}},
     };
     for (const auto& [module, commands] : by_name) {
         for (const char* command : commands) {
@@ -73,11 +76,16 @@ shell::access::Capability main_window() {
     return {"main-window", {"main"}, {}, shell::access::LocalOrigin{}, std::move(permissions)};
 }
 
+// A window pages may make, labelled "granted": the core modules' defaults, nothing by name.
+shell::access::Capability granted_window() {
+    return {"granted-window", {"granted"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
+}
+
 shell::ApplicationDescription describe(std::string page) {
     auto description = shell::test_program::describe(
         "main", std::move(page), {std::string(shell::page_api_script())},
         shell::embedded::builtin_assets(), shell::embedded::default_window_icon());
-    description.capabilities = {main_window()};
+    description.capabilities = {main_window(), granted_window()};
     return description;
 }
 

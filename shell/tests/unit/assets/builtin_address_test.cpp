@@ -46,4 +46,34 @@ TEST(BuiltinAddress, OnlyBuiltinContentMovesATopLevelDocumentToThePrivateScheme)
     }
 }
 
+TEST(BuiltinAddress, ANewWindowShowsWebPagesOrBuiltinContentForBuiltinPagesOnly) {
+    struct Case {
+        const char* caller;
+        const char* page;
+        const char* opened; // null: refused
+    };
+    for (const Case& c : {
+             Case{"app://localhost/index.html", "other.html?x", "app://localhost/other.html?x"},
+             Case{"app://localhost/index.html", "/a/b.html", "app://localhost/a/b.html"},
+             Case{"app://localhost/index.html", "https://example.test/", "https://example.test/"},
+             Case{"https://example.test/", "HTTP://example.test/x", "HTTP://example.test/x"},
+             Case{"https://example.test/", "index.html", nullptr},
+             Case{"https://example.test/", "APP://localhost/", nullptr},
+             Case{"app://localhost/index.html", "app://other/", nullptr},
+             Case{"app://localhost/index.html", "file:///etc/passwd", nullptr},
+             Case{"app://localhost/index.html", "javascript:alert(1)", nullptr},
+             Case{"app://localhost/index.html", "data:text/html,<p>x", nullptr},
+             Case{"app://localhost/index.html", "http:///no-host", nullptr},
+             Case{"app://localhost/index.html", "about:blank", nullptr},
+         }) {
+        auto opened = shell::address_a_page_may_open(c.caller, c.page);
+        if (c.opened) {
+            ASSERT_TRUE(opened) << c.page << ": " << opened.error();
+            EXPECT_EQ(opened.value(), c.opened);
+        } else {
+            EXPECT_FALSE(opened) << c.caller << " opening " << c.page;
+        }
+    }
+}
+
 } // namespace
