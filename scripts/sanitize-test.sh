@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the shell and the program with AddressSanitizer and UndefinedBehaviorSanitizer on
-# their own code (CMake preset "sanitize" of each, into shell/build-sanitize/ and
-# build-sanitize/) and runs the unit and end-to-end tests of both against those builds. Any report fails the test that caused it; the engine's and the
+# Builds the shell alone and then the program against it with AddressSanitizer and
+# UndefinedBehaviorSanitizer on their own code (CMake preset "sanitize" of each, into
+# shell/build-sanitize/ and build-sanitize/) and runs the unit and end-to-end tests of both
+# against those builds. Any report fails the test that caused it; the engine's and the
 # toolkit's own reports are suppressed in tests/sanitizer/ (each with its reason).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ jobs=$(( available_kib / (1024 * 1024) ))
 jobs=$(( jobs < 1 ? 1 : jobs > $(nproc) ? $(nproc) : jobs ))
 (cd shell && cmake --preset sanitize >/dev/null)
 cmake --build shell/build-sanitize -j "${BUILD_JOBS:-$jobs}" -- -l "$(nproc)"
-cmake --preset sanitize >/dev/null
+cmake --preset sanitize -DSHELL_PREBUILT="$(pwd)/shell/build-sanitize" >/dev/null
 cmake --build build-sanitize -j "${BUILD_JOBS:-$jobs}" -- -l "$(nproc)"
 
 export ASAN_OPTIONS="abort_on_error=0:exitcode=86:detect_leaks=1:strict_string_checks=1"

@@ -9,12 +9,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 # The code follows .clang-format; a change that does not is caught here, before the build.
 git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
-scripts/build.sh
-build_dir=${BUILD_DIR:-build}
-
-# The shell builds and passes its own unit and end-to-end tests without the program.
+# The shell builds and passes its own unit and end-to-end tests without the program; the
+# program then builds against that build of the shell instead of compiling it again.
 shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
 scripts/cmake-build.sh shell "$shell_build_dir"
+SHELL_PREBUILT="$(cd "$shell_build_dir" && pwd)" scripts/build.sh
+build_dir=${BUILD_DIR:-build}
 ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

@@ -1,21 +1,9 @@
 """Windows that pages open for themselves: links, forms and scripts asking for a new window,
 and addresses only the desktop can open."""
 
-import subprocess
-
 import pytest
 
-from harness import wait_until, x
-
-
-def visible_windows(app):
-    found = x("xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), env=app.env)
-    return found.stdout.split()
-
-
-def click_middle(app, window):
-    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "300", "click", "1"],
-                   env=app.env, check=True, timeout=10)
+from harness import wait_until
 
 
 OPENERS = {
@@ -45,7 +33,7 @@ def test_same_origin_requests_for_a_new_window_open_one(launch, server, how):
     server.wait_request("/start")
     window = app.window()
     wait_until(lambda: ("GET", "/start") in [(m, p) for m, p, _ in server.requests])
-    click_middle(app, window)
+    app.click(window, 300, 300)
     reports = [server.report()]
     if how == "script":
         reports.append(server.report())
@@ -55,7 +43,7 @@ def test_same_origin_requests_for_a_new_window_open_one(launch, server, how):
     assert child["opener"] == (how == "script")
     if how == "script":
         assert {"message": "hello"} in reports
-    wait_until(lambda: visible_windows(app) == [window], what="the new window to close")
+    wait_until(lambda: app.visible_windows() == [window], what="the new window to close")
     assert app.title(window) == "Zelnor IT Assistant"
 
 
@@ -66,7 +54,7 @@ def test_mail_address_in_a_new_window_goes_through_the_link_opener_rules(launch,
     app = launch(env={"STARTUP_URL": start})
     server.wait_request("/start")
     window = app.window()
-    click_middle(app, window)
+    app.click(window, 300, 300)
     app.process.terminate()
     status, _, err = app.wait_exit()
     assert status == 0

@@ -52,9 +52,13 @@ def next_event(server, wanted):
             return got
 
 
-def click_page(app, window):
-    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "350", "click", "1"],
-                   env=app.env, check=True, capture_output=True, timeout=20)
+def answer_to_a_click(app, server):
+    """Clicks the page once it is ready, so that it asks to notify as a user's gesture lets
+    it; the answer it reports."""
+    window = app.window()
+    next_event(server, "ready")
+    app.click(window, 300, 350)
+    return next_event(server, "permission")
 
 
 def bus_call(env, method, *args):
@@ -75,10 +79,7 @@ def take_focus_away(env):
 def test_start_page_notifies_and_a_click_raises_the_window(launch, server, fake_service):
     calls = fake_service("fake_desktop_services.py", "notifications")
     app = launch(env={"STARTUP_URL": server.page("/start", ASKING_PAGE)})
-    window = app.window()
-    next_event(server, "ready")
-    click_page(app, window)
-    assert next_event(server, "permission") == {"permission": "granted"}
+    assert answer_to_a_click(app, server) == {"permission": "granted"}
     next_event(server, "show")
 
     (first,) = calls()
@@ -124,10 +125,7 @@ def test_who_may_not_notify(launch, server, fake_service, case):
         "no service": ASKING_PAGE,
     }[case]
     app = launch(env={"STARTUP_URL": server.page("/start", start)})
-    window = app.window()
-    next_event(server, "ready")
-    click_page(app, window)
-    assert next_event(server, "permission") == {"permission": "denied"}
+    assert answer_to_a_click(app, server) == {"permission": "denied"}
     assert calls() == []
 
 
@@ -135,10 +133,7 @@ def test_built_in_pages_notify(launch, server, fake_service):
     calls = fake_service("fake_desktop_services.py", "notifications")
     query = urllib.parse.urlencode({"report": server.origin + "/report"})
     app = launch(PROGRAM_TEST_APP, ["pages", "notify.html?" + query])
-    window = app.window()
-    next_event(server, "ready")
-    click_page(app, window)
-    assert next_event(server, "permission") == {"permission": "granted"}
+    assert answer_to_a_click(app, server) == {"permission": "granted"}
     next_event(server, "show")
     (notify,) = calls()
     assert (notify["summary"], notify["app_name"]) == ("From a built-in page", "Shell Test")

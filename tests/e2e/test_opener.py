@@ -119,8 +119,7 @@ def test_remote_start_page_clicks_open_nothing(launch, server, launchers):
     app = launch(env={"STARTUP_URL": url, **launchers["env"]})
     window = app.window()
     wait_until(lambda: ("/ready", "remote") in server.bodies, what="the start page")
-    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "350", "click", "1"],
-                   env=app.env, check=True, timeout=10)
+    app.click(window, 300, 350)
     time.sleep(1.5)
     assert launchers["launched"]() == []
     assert server.paths().count("/start") == 1  # the page stayed

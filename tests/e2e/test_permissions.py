@@ -33,15 +33,9 @@ DENIED = 1
 PROMPT = "prompt"
 
 
-def windows(app):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid)],
-                           env=app.env, capture_output=True, text=True, timeout=20)
-    return found.stdout.split()
-
-
 def question(app, main):
     """The dialog's window and its title, once it shows."""
-    dialog = wait_until(lambda: next((w for w in windows(app) if w != main), None),
+    dialog = wait_until(lambda: next((w for w in app.visible_windows() if w != main), None),
                         what="the permission dialog")
     return dialog, app.title(dialog)
 
@@ -86,7 +80,7 @@ def test_location_request_is_asked_and_the_answer_kept(launch, server, home, key
         got = server.report()
         assert got["state"] == kept or (kept, got["state"]) == ("denied", PROMPT), got
         assert (got["code"] != DENIED) == (kept == "granted"), got
-        assert windows(second) == [main], "a kept answer asks nothing"
+        assert second.visible_windows() == [main], "a kept answer asks nothing"
     else:
         dialog, _ = question(second, main)
         answer(second, dialog, ["Escape"])  # closing the dialog denies
@@ -102,4 +96,4 @@ def test_frame_of_another_origin_is_refused_without_a_dialog(launch, server):
     # The page let its frame use the location; still the frame is a stranger to the user.
     got = server.report()
     assert got["code"] == DENIED and got["state"] in ("denied", PROMPT), got
-    assert windows(app) == [main]
+    assert app.visible_windows() == [main]

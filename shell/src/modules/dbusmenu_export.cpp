@@ -66,32 +66,20 @@ constexpr const char* introspection = R"xml(<node>
   </interface>
 </node>)xml";
 
-GDBusInterfaceInfo* interface_info() {
-    // Parsed once and kept for the life of the process.
-    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    return node->interfaces[0];
-}
-
 std::vector<std::string> strings_of(GVariant* array) {
-    std::vector<std::string> strings;
-    GVariantIter iter;
-    const gchar* each = nullptr;
-    g_variant_iter_init(&iter, array);
-    while (g_variant_iter_next(&iter, "&s", &each)) {
-        strings.emplace_back(each);
+    const std::unique_ptr<const gchar*, GFree> strings(g_variant_get_strv(array, nullptr));
+    std::vector<std::string> copied;
+    for (const gchar* const* each = strings.get(); *each != nullptr; ++each) {
+        copied.emplace_back(*each);
     }
-    return strings;
+    return copied;
 }
 
 std::vector<std::int32_t> ids_of(GVariant* array) {
-    std::vector<std::int32_t> ids;
-    GVariantIter iter;
-    gint32 each = 0;
-    g_variant_iter_init(&iter, array);
-    while (g_variant_iter_next(&iter, "i", &each)) {
-        ids.push_back(each);
-    }
-    return ids;
+    gsize count = 0;
+    const auto* ids =
+        static_cast<const gint32*>(g_variant_get_fixed_array(array, &count, sizeof(gint32)));
+    return {ids, ids + count};
 }
 
 GVariant* id_array(const std::vector<std::int32_t>& ids) {
@@ -106,22 +94,6 @@ void unknown_node(GDBusMethodInvocation* invocation, std::int32_t id) {
 
 } // namespace
 
-const GDBusInterfaceVTable DbusMenuExport::vtable = {
-    +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-        static_cast<DbusMenuExport*>(self)->method(name, parameters, invocation);
-    },
-    +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-        GError** error, gpointer self) -> GVariant* {
-        GVariant* value = static_cast<const DbusMenuExport*>(self)->property(name);
-        if (value == nullptr) {
-            g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
-        }
-        return value;
-    },
-    nullptr,
-    {}};
-
 DbusMenuExport::DbusMenuExport(GDBusConnection* bus, std::string path, Chosen chosen)
     : bus_(bus), path_(std::move(path)), chosen_(std::move(chosen)) {}
 
@@ -129,20 +101,13 @@ Result<std::unique_ptr<DbusMenuExport>> DbusMenuExport::start(GDBusConnection* b
                                                               std::string path, Chosen chosen) {
     std::unique_ptr<DbusMenuExport> menu(
         new DbusMenuExport(bus, std::move(path), std::move(chosen)));
-    GError_ptr error;
-    menu->object_ = g_dbus_connection_register_object(bus, menu->path_.c_str(), interface_info(),
-                                                      &vtable, menu.get(), nullptr, out(error));
-    if (menu->object_ == 0) {
-        return Error{"cannot export the tray icon's menu on the session bus: " +
-                     std::string(error ? error->message : "unknown error")};
+    auto object = BusObject::export_on(bus, menu->path_.c_str(), introspection, menu.get(),
+                                       "the tray icon's menu");
+    if (!object) {
+        return Error{object.error()};
     }
+    menu->object_ = std::move(object).value();
     return menu;
-}
-
-DbusMenuExport::~DbusMenuExport() {
-    if (object_ != 0) {
-        g_dbus_connection_unregister_object(bus_, object_);
-    }
 }
 
 void DbusMenuExport::show(std::shared_ptr<MenuEntry> menu) {

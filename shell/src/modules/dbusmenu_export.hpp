@@ -7,6 +7,7 @@
 // connection; a status icon lives on a connection of its own (tray_item.hpp), where hosts
 // look for its menu. So the protocol's few calls are answered here, on that connection.
 
+#include "modules/bus_object.hpp"
 #include "modules/dbusmenu_layout.hpp"
 #include "shell/result.hpp"
 
@@ -24,7 +25,6 @@ class DbusMenuExport {
     // Exports an empty menu at the path on the connection (which must outlive it).
     static Result<std::unique_ptr<DbusMenuExport>> start(GDBusConnection* bus, std::string path,
                                                          Chosen chosen);
-    ~DbusMenuExport();
     DbusMenuExport(const DbusMenuExport&) = delete;
     DbusMenuExport& operator=(const DbusMenuExport&) = delete;
 
@@ -43,14 +43,14 @@ class DbusMenuExport {
     // False for an unknown node. Choosing an entry that cannot act does nothing.
     bool event(std::int32_t id, const gchar* kind);
 
-    static const GDBusInterfaceVTable vtable;
+    friend class BusObject;
 
     GDBusConnection* bus_;
     std::string path_;
     Chosen chosen_;
     std::shared_ptr<MenuEntry> menu_;
     DbusMenuLayout layout_;
-    guint object_ = 0;
+    BusObject object_;
 };
 
 } // namespace shell

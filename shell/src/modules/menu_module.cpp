@@ -297,35 +297,21 @@ class MenuModule final : public Module {
         return nlohmann::json(nullptr);
     }
 
-    CommandResult set_accelerator(ModuleCall& call) {
+    // A property given as a description (a shortcut, an icon) that `apply` checks and sets.
+    using SetDescribed = Result<void> (*)(MenuEntry&, const nlohmann::json&, const MenuLookups&);
+    CommandResult set_described(ModuleCall& call, bool (*applies)(MenuKind), std::string_view what,
+                                const char* key, SetDescribed apply) {
         const Arguments args(call.command, call.payload);
-        auto entry = having(args, has_accelerator, "shortcut");
+        auto entry = having(args, applies, what);
         if (!entry) {
             return Error{entry.error()};
         }
-        auto accelerator = args.value("accelerator");
-        if (!accelerator) {
-            return Error{accelerator.error()};
+        auto value = args.value(key);
+        if (!value) {
+            return Error{value.error()};
         }
-        if (auto done = set_menu_accelerator(*entry.value(), accelerator.value()); !done) {
-            return args.invalid("accelerator", done.error());
-        }
-        services().menus->changed();
-        return nlohmann::json(nullptr);
-    }
-
-    CommandResult set_icon(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto entry = having(args, has_text, "icon");
-        if (!entry) {
-            return Error{entry.error()};
-        }
-        auto icon = args.value("icon");
-        if (!icon) {
-            return Error{icon.error()};
-        }
-        if (auto done = set_menu_icon(*entry.value(), icon.value(), lookups()); !done) {
-            return args.invalid("icon", done.error());
+        if (auto done = apply(*entry.value(), value.value(), lookups()); !done) {
+            return args.invalid(key, done.error());
         }
         services().menus->changed();
         return nlohmann::json(nullptr);
@@ -406,8 +392,18 @@ class MenuModule final : public Module {
         {"set_enabled", [this](ModuleCall& call) { return set_flag(call, enabled_flag); }},
         {"is_checked", [this](ModuleCall& call) { return flag(call, checked_flag); }},
         {"set_checked", [this](ModuleCall& call) { return set_flag(call, checked_flag); }},
-        {"set_accelerator", [this](ModuleCall& call) { return set_accelerator(call); }},
-        {"set_icon", [this](ModuleCall& call) { return set_icon(call); }},
+        {"set_accelerator",
+         [this](ModuleCall& call) {
+             return set_described(
+                 call, has_accelerator, "shortcut", "accelerator",
+                 [](MenuEntry& entry, const nlohmann::json& value, const MenuLookups&) {
+                     return set_menu_accelerator(entry, value);
+                 });
+         }},
+        {"set_icon",
+         [this](ModuleCall& call) {
+             return set_described(call, has_text, "icon", "icon", set_menu_icon);
+         }},
         {"set_as_window_menu", [this](ModuleCall& call) { return set_as_window_menu(call); }},
         {"set_as_app_menu", [this](ModuleCall& call) { return set_as_app_menu(call); }},
         {"set_as_help_menu_for_nsapp", no_such_place},

@@ -47,12 +47,6 @@ constexpr const char* introspection = R"xml(<node>
   </interface>
 </node>)xml";
 
-GDBusInterfaceInfo* interface_info() {
-    // Parsed once and kept for the life of the process.
-    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    return node->interfaces[0];
-}
-
 std::string next_bus_name() {
     static std::atomic<unsigned> count{0};
     return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++count);
@@ -63,21 +57,6 @@ const char* status_of(bool visible) {
 }
 
 } // namespace
-
-const GDBusInterfaceVTable TrayItem::vtable = {
-    +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-        GVariant* parameters, GDBusMethodInvocation* invocation,
-        gpointer self) { static_cast<TrayItem*>(self)->method(name, parameters, invocation); },
-    +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-        GError** error, gpointer self) -> GVariant* {
-        GVariant* value = static_cast<const TrayItem*>(self)->property(name);
-        if (value == nullptr) {
-            g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
-        }
-        return value;
-    },
-    nullptr,
-    {}};
 
 TrayItem::TrayItem(std::string id, TrayLook look, Activation on_activation)
     : id_(std::move(id)), look_(std::move(look)), on_activation_(std::move(on_activation)),
@@ -102,12 +81,12 @@ Result<std::unique_ptr<TrayItem>> TrayItem::start(std::string id, TrayLook look,
         return Error{"no session bus to show a tray icon on: " +
                      std::string(error ? error->message : "unknown error")};
     }
-    item->object_ = g_dbus_connection_register_object(item->bus_.get(), item_path, interface_info(),
-                                                      &vtable, item.get(), nullptr, out(error));
-    if (item->object_ == 0) {
-        return Error{"cannot export the tray icon on the session bus: " +
-                     std::string(error ? error->message : "unknown error")};
+    auto object = BusObject::export_on(item->bus_.get(), item_path, introspection, item.get(),
+                                       "the tray icon");
+    if (!object) {
+        return Error{object.error()};
     }
+    item->object_ = std::move(object).value();
     item->owner_ = g_bus_own_name_on_connection(
         item->bus_.get(), item->bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
         +[](GDBusConnection*, const gchar*, gpointer self) {
@@ -146,9 +125,7 @@ TrayItem::~TrayItem() {
     if (owner_ != 0) {
         g_bus_unown_name(owner_); // the watcher sees the name go and drops the icon
     }
-    if (object_ != 0) {
-        g_dbus_connection_unregister_object(bus_.get(), object_);
-    }
+    object_ = {};
     if (bus_) {
         g_dbus_connection_close(bus_.get(), nullptr, nullptr, nullptr);
     }

@@ -5,6 +5,7 @@
 // item reports each change of that too. A menu set on it is exported on the item's own
 // connection, where hosts look for it.
 
+#include "modules/bus_object.hpp"
 #include "modules/dbusmenu_export.hpp"
 #include "modules/rgba_image.hpp"
 #include "shell/gobject.hpp"
@@ -68,14 +69,14 @@ class TrayItem {
     void register_with_watcher();
     void set_registered(bool registered);
 
-    static const GDBusInterfaceVTable vtable;
+    friend class BusObject;
 
     std::string id_;
     TrayLook look_;
     Activation on_activation_;
     GRef<GDBusConnection> bus_;
     std::string bus_name_;
-    guint object_ = 0;
+    BusObject object_;
     guint owner_ = 0;
     guint watch_ = 0;
     bool name_owned_ = false;

@@ -23,26 +23,25 @@ def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-@contextlib.contextmanager
 def x_server():
     """An X server of our own (Xvfb); yields its display name."""
-    server, name = start_xvfb()
-    try:
-        yield name
-    finally:
-        server.terminate()
-        server.wait(timeout=10)
+    return _running(start_xvfb)
+
+
+def session_bus():
+    """A private D-Bus session bus; yields its address."""
+    return _running(start_session_bus)
 
 
 @contextlib.contextmanager
-def session_bus():
-    """A private D-Bus session bus; yields its address."""
-    daemon, address = start_session_bus()
+def _running(start):
+    """Starts a helper process (start() gives it and what to yield) and ends it after."""
+    process, value = start()
     try:
-        yield address
+        yield value
     finally:
-        daemon.terminate()
-        daemon.wait(timeout=10)
+        process.terminate()
+        process.wait(timeout=10)
 
 
 def start_xvfb():
@@ -196,7 +195,7 @@ class HttpServer:
 
 
 def ok(record):
-    """The value of a call a page reported as settled by `outcome` (pages/main.js)."""
+    """The value of a call a page reported as settled by `outcome` (page_base/main.js)."""
     assert record["ok"], record
     return record["value"]
 
@@ -239,11 +238,20 @@ class App:
         def find():
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended: {self.process.communicate()}")
-            found = x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                      env=self.env)
-            ids = found.stdout.split()
+            ids = self.visible_windows()
             return ids[0] if ids else None
         return wait_until(find, timeout, what="the program's window")
+
+    def visible_windows(self):
+        """The ids of the program's visible windows, now."""
+        found = x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                  env=self.env)
+        return found.stdout.split()
+
+    def click(self, window, left, top):
+        """Moves the pointer to (left, top) in the window and clicks the first button."""
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(left), str(top),
+                        "click", "1"], env=self.env, check=True, capture_output=True, timeout=20)
 
     def xprop(self, window, *names):
         return x("xprop", "-id", window, *names, env=self.env).stdout

@@ -3,7 +3,6 @@ resources and the event bus, checked against what is known from outside."""
 
 import select
 import struct
-import subprocess
 import time
 import urllib.parse
 import zlib
@@ -89,8 +88,7 @@ def test_cursor_position_is_where_the_pointer_is(launch, server):
     window = app.window()
     server.wait_request("/ready")
     # The server resets the pointer when its last client leaves: move it while the program runs.
-    subprocess.run(["xdotool", "mousemove", "--window", window, "123", "45", "click", "1"],
-                   env=app.env, check=True, timeout=20)
+    app.click(window, 123, 45)
     r = server.report()
     assert ok(r["cursor"]) == {"x": r["screenX"], "y": r["screenY"]}
     assert ok(r["inner"])["x"] + 123 == r["screenX"]

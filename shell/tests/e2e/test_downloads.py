@@ -29,11 +29,6 @@ def start_page(server, body, script=""):
         <script>{script}; fetch("/ready", {{ method: "POST", body: "ready" }});</script>""")
 
 
-def click(app, window):
-    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "240", "click", "1"],
-                   env=app.env, check=True, timeout=10)
-
-
 def files(folder):
     return sorted(os.listdir(folder)) if folder.exists() else []
 
@@ -49,9 +44,9 @@ def test_attachment_lands_under_a_safe_name_and_a_second_one_is_numbered(
         launch, server, downloads, fake_service):
     shown = fake_service("fake_notifications.py")
     app, window = open_page(launch, server, start_page(server, '<a href="/file">get</a>'))
-    click(app, window)
+    app.click(window, 300, 240)
     wait_until(lambda: files(downloads) == ["bash_aliases"], what="the first download")
-    click(app, window)
+    app.click(window, 300, 240)
     wait_until(lambda: files(downloads) == ["bash_aliases", "bash_aliases (1)"],
                what="the second download")
     for name in files(downloads):
@@ -69,7 +64,7 @@ def test_download_link_without_a_folder_setting_lands_in_downloads(launch, serve
     url = start_page(server, '<a href="/data" download="report.txt">get</a>')
     app, window = open_page(launch, server, url)
     before = set(os.listdir(home))
-    click(app, window)
+    app.click(window, 300, 240)
     wait_until(lambda: files(home / "Downloads") == ["report.txt"], what="the download")
     assert (home / "Downloads" / "report.txt").read_text() == "report text"
     assert set(os.listdir(home)) - before == {"Downloads"}
@@ -91,7 +86,7 @@ def test_interrupted_download_leaves_no_file_and_says_why(launch, server, downlo
 
     server.routes["/big"] = cut_short
     app, window = open_page(launch, server, start_page(server, '<a href="/big">get</a>'))
-    click(app, window)
+    app.click(window, 300, 240)
     failure = wait_until(lambda: [n for n in shown() if n["category"] == "transfer.error"],
                          what="the failure notice")
     assert failure[0]["summary"] == "Download failed"

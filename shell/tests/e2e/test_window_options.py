@@ -1,7 +1,6 @@
 """Window settings the program itself leaves at their defaults, through the shell test
 program: storage that is forgotten, a proxy, window-manager functions, a parent window."""
 
-import subprocess
 import urllib.parse
 
 from conftest import SHELL_TEST_APP
@@ -45,9 +44,7 @@ def test_window_manager_functions_and_parent(launch, server):
     server.report()
 
     def windows():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                str(app.process.pid)], env=app.env, capture_output=True,
-                               text=True).stdout.split()
+        found = app.visible_windows()
         return found if len(found) == 2 else None
 
     by_title = {app.title(w): w for w in wait_until(windows, what="both windows")}

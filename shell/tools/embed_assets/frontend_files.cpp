@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 namespace embed {
@@ -20,13 +21,15 @@ shell::Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& 
     return bytes;
 }
 
-shell::Result<std::vector<FrontendFile>> read_frontend(const std::filesystem::path& folder) {
+namespace {
+
+shell::Result<void> read_folder(const std::filesystem::path& folder,
+                                std::vector<FrontendFile>& files) {
     std::error_code error;
     std::filesystem::recursive_directory_iterator walk(folder, error);
     if (error) {
         return shell::Error{"cannot list " + folder.string() + ": " + error.message()};
     }
-    std::vector<FrontendFile> files;
     for (const auto end = std::filesystem::recursive_directory_iterator(); walk != end;
          walk.increment(error)) {
         if (error) {
@@ -44,6 +47,28 @@ shell::Result<std::vector<FrontendFile>> read_frontend(const std::filesystem::pa
     }
     if (error) {
         return shell::Error{"cannot list " + folder.string() + ": " + error.message()};
+    }
+    return {};
+}
+
+} // namespace
+
+shell::Result<std::vector<FrontendFile>>
+read_frontend(const std::vector<std::filesystem::path>& folders) {
+    std::vector<FrontendFile> files;
+    std::map<std::string, std::filesystem::path> folder_of;
+    for (const auto& folder : folders) {
+        const std::size_t first = files.size();
+        if (auto read = read_folder(folder, files); !read) {
+            return shell::Error{read.error()};
+        }
+        for (std::size_t i = first; i < files.size(); ++i) {
+            const auto [seen, added] = folder_of.emplace(files[i].key, folder);
+            if (!added) {
+                return shell::Error{files[i].key + " is in both " + seen->second.string() +
+                                    " and " + folder.string()};
+            }
+        }
     }
     std::sort(files.begin(), files.end(),
               [](const FrontendFile& a, const FrontendFile& b) { return a.key < b.key; });

@@ -1,9 +1,11 @@
-// embed_assets: compiles a front-end folder and a window icon into a C++ source.
+// embed_assets: compiles front-end folders and a window icon into a C++ source.
 //
-//   embed_assets --frontend DIR --icon PNG --output FILE.cpp [--hash-script KEY]...
+//   embed_assets --frontend DIR [--frontend DIR]... --icon PNG --output FILE.cpp
+//                [--hash-script KEY]...
 //
-// Every file below DIR becomes a Brotli entry under "/" + its relative path; each script KEY
-// also gets a CSP hash source that applies to every page.
+// Every file below each DIR becomes a Brotli entry under "/" + its relative path (no two
+// folders may hold the same path); each script KEY also gets a CSP hash source that applies
+// to every page.
 
 #include "brotli_compress.hpp"
 #include "csp_hash.hpp"
@@ -23,7 +25,7 @@
 namespace {
 
 struct Options {
-    std::filesystem::path frontend;
+    std::vector<std::filesystem::path> frontend;
     std::filesystem::path icon;
     std::filesystem::path output;
     std::vector<std::string> hashed_scripts;
@@ -35,7 +37,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         const std::string_view flag = argv[i];
         const char* value = argv[i + 1];
         if (flag == "--frontend") {
-            options.frontend = value;
+            options.frontend.emplace_back(value);
         } else if (flag == "--icon") {
             options.icon = value;
         } else if (flag == "--output") {
@@ -65,7 +67,7 @@ shell::Result<embed::EmbeddedFrontend> embed_frontend(const Options& options) {
         const auto file = std::find_if(files.value().begin(), files.value().end(),
                                        [&](const embed::FrontendFile& f) { return f.key == key; });
         if (file == files.value().end()) {
-            return shell::Error{"no file " + key + " to hash in " + options.frontend.string()};
+            return shell::Error{"no file " + key + " to hash in the front-end"};
         }
         frontend.script_hashes.push_back(embed::csp_sha256_source(file->bytes));
     }
@@ -108,8 +110,8 @@ shell::Result<void> write_atomically(const std::filesystem::path& path, const st
 int main(int argc, char** argv) {
     const auto options = parse_options(argc, argv);
     if (!options) {
-        std::fputs("usage: embed_assets --frontend DIR --icon PNG --output FILE.cpp "
-                   "[--hash-script KEY]...\n",
+        std::fputs("usage: embed_assets --frontend DIR [--frontend DIR]... --icon PNG "
+                   "--output FILE.cpp [--hash-script KEY]...\n",
                    stderr);
         return 2;
     }

@@ -7,6 +7,7 @@
 #include "description/access_rules.hpp"
 #include "greet.hpp"
 #include "navigation_hook.hpp"
+#include "test_program.hpp"
 
 #include <cstdio>
 #include <opener/link_opener.hpp>
@@ -18,21 +19,10 @@
 namespace {
 
 shell::ApplicationDescription describe(std::string label, std::string page) {
-    shell::ApplicationDescription description;
-    description.identity = {"shell-test-app", "0.1.0", "com.zelnorix.shelltest"};
-    shell::WindowSettings window;
-    window.label = std::move(label);
-    window.url = std::move(page);
-    window.title = "Shell Test";
-    window.width = 640;
-    window.height = 480;
-    description.windows = {window};
-    description.global_page_api = true;
-    description.package = {"shell-test-app", {0, 1, 0, {}, {}}, "tests", "test", "shell-test-app"};
-    description.page_api_scripts = {std::string(shell::page_api_script()),
-                                    opener::page_api_script()};
-    description.assets = shell::embedded::builtin_assets();
-    description.default_window_icon = shell::embedded::default_window_icon();
+    auto description = shell::test_program::describe(
+        std::move(label), std::move(page),
+        {std::string(shell::page_api_script()), opener::page_api_script()},
+        shell::embedded::builtin_assets(), shell::embedded::default_window_icon());
     description.capabilities = {assistant::main_window_capability()};
     return description;
 }
@@ -59,10 +49,5 @@ int main(int argc, char** argv) {
     if (!start_url.empty() || scenario == "no-main-window") {
         builder.set_startup_hook(assistant::NavigationHook(start_url));
     }
-    auto app = std::move(builder).build(std::move(description));
-    if (!app) {
-        std::fprintf(stderr, "error while running shell application: %s\n", app.error().c_str());
-        return shell::fatal_exit_status;
-    }
-    app.value().run([](shell::Application&, const shell::RunEvent&) {});
+    return shell::test_program::run(std::move(builder), std::move(description));
 }

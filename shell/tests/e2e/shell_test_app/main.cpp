@@ -5,6 +5,8 @@
 //                                          incognito, proxy=URL, fixed (neither maximizable
 //                                          nor minimizable), child (a second window whose
 //                                          parent is main)
+#include "test_program.hpp"
+
 #include <cstdio>
 #include <shell/access.hpp>
 #include <shell/application.hpp>
@@ -79,21 +81,10 @@ shell::access::Capability granted_window() {
     return {"granted-window", {"granted"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
 }
 
-shell::ApplicationDescription describe(std::string label, std::string page) {
-    shell::ApplicationDescription description;
-    description.identity = {"shell-test-app", "0.1.0", "com.zelnorix.shelltest"};
-    shell::WindowSettings window;
-    window.label = std::move(label);
-    window.url = std::move(page);
-    window.title = "Shell Test";
-    window.width = 640;
-    window.height = 480;
-    description.windows = {window};
-    description.global_page_api = true;
-    description.package = {"shell-test-app", {0, 1, 0, {}, {}}, "tests", "test", "shell-test-app"};
-    description.page_api_scripts = {std::string(shell::page_api_script())};
-    description.assets = shell::embedded::builtin_assets();
-    description.default_window_icon = shell::embedded::default_window_icon();
+shell::ApplicationDescription describe(std::string page) {
+    auto description = shell::test_program::describe(
+        "main", std::move(page), {std::string(shell::page_api_script())},
+        shell::embedded::builtin_assets(), shell::embedded::default_window_icon());
     description.capabilities = {main_window(), granted_window()};
     return description;
 }
@@ -104,9 +95,9 @@ int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "";
     shell::ApplicationDescription description;
     if (scenario == "pages" && argc > 2) {
-        description = describe("main", argv[2]);
+        description = describe(argv[2]);
     } else if (scenario == "options" && argc > 2) {
-        description = describe("main", argv[2]);
+        description = describe(argv[2]);
         shell::WindowSettings& main_window = description.windows.front();
         for (int i = 3; i < argc; ++i) {
             const std::string option = argv[i];
@@ -129,10 +120,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: shell_test_app pages PAGE | options PAGE OPTION...\n");
         return 2;
     }
-    auto app = shell::ApplicationBuilder::with_defaults().build(std::move(description));
-    if (!app) {
-        std::fprintf(stderr, "error while running shell application: %s\n", app.error().c_str());
-        return shell::fatal_exit_status;
-    }
-    app.value().run([](shell::Application&, const shell::RunEvent&) {});
+    return shell::test_program::run(shell::ApplicationBuilder::with_defaults(),
+                                    std::move(description));
 }
