@@ -3,11 +3,10 @@
 baselines and a browser's app mode, in one run. Started by bench/run.sh, which puts it in a
 network namespace of its own with only loopback; see bench/README.md for how to read it.
 
-    bench/bench.py [--rounds N] [--greet-rounds N] [--build BUILD_DIR] [--only-startup]
+    bench/bench.py [--rounds N] [--greet-rounds N] [--build BUILD_DIR] [--only startup|greet]
 """
 
 import argparse
-import json
 import os
 import pathlib
 import shutil
@@ -19,12 +18,8 @@ import sys
 import tempfile
 import time
 
-from bench_server import BenchServer
+from bench_session import ROOT, TimedServer, desktop_session, process_tree, subject_env
 from screen_watch import ScreenWatch
-
-ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "shell" / "tests" / "e2e"))
-from harness import start_session_bus, start_xvfb  # noqa: E402
 
 # The loading page's grey, and the start-up page's own colour: the first drawn frame is the
 # first time either shows on screen.
@@ -69,32 +64,6 @@ def subjects(build, home_of_round):
     }
 
 
-def desktop_env(home, display, bus):
-    for sub in ("config", "data", "cache", "runtime"):
-        (home / sub).mkdir(parents=True, exist_ok=True)
-    os.chmod(home / "runtime", 0o700)
-    return {"PATH": os.environ["PATH"], "HOME": str(home), "DISPLAY": display,
-            "DBUS_SESSION_BUS_ADDRESS": bus, "NO_AT_BRIDGE": "1",
-            "LANG": "C.UTF-8", "XDG_CONFIG_HOME": str(home / "config"),
-            "XDG_DATA_HOME": str(home / "data"), "XDG_CACHE_HOME": str(home / "cache"),
-            "XDG_RUNTIME_DIR": str(home / "runtime")}
-
-
-def process_tree(root):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stat = pathlib.Path(f"/proc/{entry}/stat").read_text()
-            except OSError:
-                continue
-            parents[int(entry)] = int(stat[stat.rfind(")") + 2:].split()[1])
-    tree = [root]
-    for pid in tree:
-        tree.extend(child for child, parent in parents.items() if parent == pid)
-    return tree
-
-
 def tree_memory(build, pid):
     out = subprocess.run([str(build / "bench" / "tree_memory"), str(pid)], capture_output=True,
                          text=True, check=True).stdout
@@ -127,7 +96,7 @@ def launch(build, subject, url, env, pin_cpu=None):
 
 def startup_round(build, subject, server, screen, env):
     server.reset()
-    url = server.url("/start")
+    url = server.origin + "/start"
     start = time.monotonic()
     process = launch(build, subject, url, env)
     frame = None
@@ -150,14 +119,13 @@ def startup_round(build, subject, server, screen, env):
 
 def greet_round(build, subject, server, env, pin_cpu):
     server.reset()
-    process = launch(build, subject, server.url("/greet"), env, pin_cpu)
+    process = launch(build, subject, server.origin + "/greet", env, pin_cpu)
     try:
-        report = server.wait_report(TIMEOUT_SECONDS * 4)
+        return server.report(TIMEOUT_SECONDS * 4)
+    except AssertionError:
+        raise RuntimeError(f"{subject.name}: the greet page sent no report") from None
     finally:
         stop(process)
-    if report is None:
-        raise RuntimeError(f"{subject.name}: the greet page sent no report")
-    return report
 
 
 def median_of(rows, key):
@@ -234,7 +202,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--greet-rounds", type=int, default=5)
     parser.add_argument("--build", default=str(ROOT / "build"))
-    parser.add_argument("--only-startup", action="store_true")
+    parser.add_argument("--only", choices=("startup", "greet"))
     args = parser.parse_args()
     if [name for _, name in socket.if_nameindex()] != ["lo"]:
         sys.exit("bench.py runs in a network namespace with only loopback: use bench/run.sh")
@@ -248,34 +216,35 @@ def main():
         current_home[0] = scratch / f"home-{next(counter)}"
         return current_home[0]
 
-    xvfb, display = start_xvfb()
-    bus, bus_address = start_session_bus()
     startup = {}
     greet = {}
     try:
-        with BenchServer({"/start": START_PAGE, "/greet": GREET_PAGE},
-                         isolated={"/greet"}) as server:
+        with desktop_session() as (display, bus_address), TimedServer() as server:
+            server.timed_page("/start", START_PAGE)
+            server.timed("/loaded", status=204)
+            server.timed_page("/greet", GREET_PAGE, isolated=True)
             screen = ScreenWatch(display)
             catalogue = subjects(build, lambda: current_home[0])
-            for round_number in range(args.rounds + 1):  # round 0 warms caches and is dropped
+            start_up_rounds = 0 if args.only == "greet" else args.rounds + 1
+            for round_number in range(start_up_rounds):  # round 0 warms caches and is dropped
                 # Rotate the order too, so no subject always follows the same one.
                 names = list(catalogue)
                 names = names[round_number % len(names):] + names[:round_number % len(names)]
                 for name in names:
-                    env = desktop_env(fresh_home(), display, bus_address)
+                    env = subject_env(fresh_home(), display, bus_address)
                     result = startup_round(build, catalogue[name], server, screen, env)
                     if round_number > 0:
                         startup.setdefault(name, []).append(result)
                 print(f"start-up round {round_number} done", file=sys.stderr)
 
-            if not args.only_startup:
+            if args.only != "startup":
                 cpu = sorted(os.sched_getaffinity(0))[-1]
                 greeters = {"assistant greet": catalogue["assistant"],
                             "raw echo": catalogue["(a) bare, direct"]}
                 for round_number in range(args.greet_rounds + 1):
                     for pinned in (False, True):
                         for name, subject in greeters.items():
-                            env = desktop_env(fresh_home(), display, bus_address)
+                            env = subject_env(fresh_home(), display, bus_address)
                             report = greet_round(build, subject, server, env,
                                                  cpu if pinned else None)
                             if round_number > 0:
@@ -283,12 +252,11 @@ def main():
                     print(f"greet round {round_number} done", file=sys.stderr)
             screen.close()
     finally:
-        bus.terminate()
-        xvfb.terminate()
         shutil.rmtree(scratch, ignore_errors=True)
 
     print_machine()
-    print_startup(startup, args.rounds)
+    if startup:
+        print_startup(startup, args.rounds)
     if greet:
         print_greet(greet, args.greet_rounds)
         print_assets(build)

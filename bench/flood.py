@@ -9,66 +9,17 @@ the page has settled, and the growth since the first flood.
 """
 
 import argparse
-import http.server
-import json
-import os
 import pathlib
-import queue
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "shell" / "tests" / "e2e"))
-from harness import desktop_environment, start_session_bus, start_xvfb  # noqa: E402
+from bench_session import ROOT, TimedServer, desktop_session, process_tree, subject_env
 
-PAGE = (pathlib.Path(__file__).parent / "flood_page.html").read_bytes()
+PAGE = (pathlib.Path(__file__).parent / "flood_page.html").read_text()
 SETTLE_SECONDS = 5.0
-
-
-def serve(floods):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *args):
-            pass
-
-        def _send(self, status, body=b"", kind="text/plain"):
-            self.send_response(status)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def do_GET(self):
-            self._send(200, PAGE, "text/html") if self.path.startswith("/flood") else self._send(404)
-
-        def do_POST(self):
-            body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
-            floods.put(json.loads(body))
-            self._send(204)
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def process_tree(root):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stat = pathlib.Path(f"/proc/{entry}/stat").read_text()
-            except OSError:
-                continue
-            parents[int(entry)] = int(stat[stat.rfind(")") + 2:].split()[1])
-    tree = [root]
-    for pid in tree:
-        tree.extend(child for child, parent in parents.items() if parent == pid)
-    return tree
 
 
 def pss_mib(pid):
@@ -85,6 +36,29 @@ def pss_mib(pid):
     return sum(each.values()), each
 
 
+def report_floods(server, program, args):
+    """Prints a row after each flood; whether any answer was wrong or the program ended."""
+    print("| flood | calls | wrong | out of order | seconds | PSS MiB | since first | by process |")
+    print("|---|---|---|---|---|---|---|---|")
+    first = None
+    failed = False
+    for _ in range(args.floods):
+        result = server.report(timeout=600)
+        time.sleep(SETTLE_SECONDS)
+        pss, each = pss_mib(program.pid)
+        first = pss if first is None else first
+        failed |= result["wrong"] > 0 or result["outOfOrder"] > 0 or result["calls"] != args.calls
+        print(f"| {result['round'] + 1} | {result['calls']} | {result['wrong']} | "
+              f"{result['outOfOrder']} | {result['ms'] / 1000:.1f} | {pss:.1f} | "
+              f"{pss - first:+.1f} | "
+              + ", ".join(f"{name} {mib:.0f}" for name, mib in sorted(each.items())) + " |",
+              flush=True)
+    if program.poll() is not None:
+        print(f"the program ended with status {program.returncode}")
+        failed = True
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=str(ROOT / "build"))
@@ -93,44 +67,21 @@ def main():
     parser.add_argument("--floods", type=int, default=3)
     args = parser.parse_args()
 
-    floods = queue.Queue()
-    server = serve(floods)
-    xvfb, display = start_xvfb()
-    bus, bus_address = start_session_bus()
-    home = pathlib.Path(tempfile.mkdtemp(prefix="assistant-flood-"))
-    url = (f"http://127.0.0.1:{server.server_address[1]}/flood?calls={args.calls}"
-           f"&flight={args.in_flight}&floods={args.floods}")
-    env = {**desktop_environment(home, display, bus_address), "STARTUP_URL": url}
-    program = subprocess.Popen([str(pathlib.Path(args.build) / "native" / "assistant")], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    print("| flood | calls | wrong | out of order | seconds | PSS MiB | since first | by process |")
-    print("|---|---|---|---|---|---|---|---|")
-    first = None
-    failed = False
-    try:
-        for _ in range(args.floods):
-            result = floods.get(timeout=600)
-            time.sleep(SETTLE_SECONDS)
-            pss, each = pss_mib(program.pid)
-            first = pss if first is None else first
-            failed |= result["wrong"] > 0 or result["outOfOrder"] > 0 or result["calls"] != args.calls
-            print(f"| {result['round'] + 1} | {result['calls']} | {result['wrong']} | "
-                  f"{result['outOfOrder']} | {result['ms'] / 1000:.1f} | {pss:.1f} | "
-                  f"{pss - first:+.1f} | "
-                  + ", ".join(f"{name} {mib:.0f}" for name, mib in sorted(each.items())) + " |",
-                  flush=True)
-        if program.poll() is not None:
-            print(f"the program ended with status {program.returncode}")
-            failed = True
-    finally:
-        program.send_signal(signal.SIGTERM)
+    with desktop_session() as (display, bus_address), TimedServer() as server, \
+            tempfile.TemporaryDirectory(prefix="assistant-flood-") as home:
+        server.timed_page("/flood", PAGE)
+        url = f"{server.origin}/flood?calls={args.calls}&flight={args.in_flight}&floods={args.floods}"
+        env = {**subject_env(pathlib.Path(home), display, bus_address), "STARTUP_URL": url}
+        program = subprocess.Popen([str(pathlib.Path(args.build) / "native" / "assistant")],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            program.kill()
-        for process in (bus, xvfb):
-            process.terminate()
-        server.shutdown()
+            failed = report_floods(server, program, args)
+        finally:
+            program.send_signal(signal.SIGTERM)
+            try:
+                program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                program.kill()
     sys.exit(1 if failed else 0)
 
 

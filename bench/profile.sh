@@ -2,7 +2,8 @@
 # One start of a program, taken apart: a timeline of its processes' key system calls (strace,
 # filtered in the kernel so it barely slows the start), the dynamic loader's own statistics,
 # and a CPU profile of the whole tree (perf). Run after bench/run.sh has built and installed.
-#   bench/profile.sh [assistant|two-step] [OUT_DIR]
+# `greet` instead profiles command round trips against the raw script-message echo.
+#   bench/profile.sh [assistant|two-step|greet] [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 subject=${1:-assistant}
@@ -11,9 +12,13 @@ mkdir -p "$out"
 case $subject in
   assistant) command=("$PWD/build/native/assistant") ;;
   two-step) command=("$PWD/build/bench/bare_webview" two-step) ;;
-  *) echo "usage: bench/profile.sh [assistant|two-step] [OUT_DIR]" >&2; exit 2 ;;
+  greet) command=() ;;
+  *) echo "usage: bench/profile.sh [assistant|two-step|greet] [OUT_DIR]" >&2; exit 2 ;;
 esac
 as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)
-exec "${as_root[@]}" unshare --net -- sh -c 'ip link set lo up && exec /usr/bin/python3 "$@"' \
-  sh bench/profile_one.py "$out" "${command[@]}"
+in_namespace=("${as_root[@]}" unshare --net -- sh -c 'ip link set lo up && exec /usr/bin/python3 "$@"' sh)
+if [ "$subject" = greet ]; then
+  exec "${in_namespace[@]}" bench/profile_greet.py "$out" "$PWD/build"
+fi
+exec "${in_namespace[@]}" bench/profile_one.py "$out" "${command[@]}"

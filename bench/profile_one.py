@@ -15,10 +15,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "shell" / "tests" / "e2e"))
-from bench import START_PAGE, desktop_env, process_tree  # noqa: E402
-from bench_server import BenchServer  # noqa: E402
-from harness import start_session_bus, start_xvfb  # noqa: E402
+from bench import START_PAGE
+from bench_session import TimedServer, desktop_session, process_tree, subject_env
 
 LANDMARKS = [
     (re.compile(r'execve\("([^"]+)"'), lambda m: "exec " + m.group(1).rsplit("/", 1)[-1]),
@@ -77,42 +75,40 @@ def one_start(server, env, argv, timeout=20):
 def main():
     out = pathlib.Path(sys.argv[1])
     program = sys.argv[2:]
-    xvfb, display = start_xvfb()
-    bus, address = start_session_bus()
-    try:
-        with BenchServer({"/start": START_PAGE}) as server, tempfile.TemporaryDirectory() as tmp:
-            def env(n):
-                return {**desktop_env(pathlib.Path(tmp) / str(n), display, address),
-                        "STARTUP_URL": server.url("/start")}
-            one_start(server, env(0), program)  # warms the file cache
+    with desktop_session() as (display, address), TimedServer() as server, \
+            tempfile.TemporaryDirectory() as tmp:
+        start_url = server.timed_page("/start", START_PAGE)
+        server.timed("/loaded", status=204)
 
-            trace = out / "strace.txt"
-            loaded, _ = one_start(server, env(1), [
-                "strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat",
-                "-o", str(trace), *program])
-            (out / "timeline.txt").write_text(timeline(trace, loaded) + "\n")
+        def env(n):
+            return {**subject_env(pathlib.Path(tmp) / str(n), display, address),
+                    "STARTUP_URL": start_url}
+        one_start(server, env(0), program)  # warms the file cache
 
-            _, err = one_start(server, {**env(2), "LD_DEBUG": "statistics"}, program)
-            stats = [l for l in err.splitlines() if "startup time" in l or "relocation" in l]
-            _, err_now = one_start(server, {**env(3), "LD_DEBUG": "statistics",
-                                            "LD_BIND_NOW": "1"}, program)
-            stats += ["", "with LD_BIND_NOW=1:"]
-            stats += [l for l in err_now.splitlines() if "startup time" in l]
-            (out / "ld-statistics.txt").write_text("\n".join(stats) + "\n")
+        trace = out / "strace.txt"
+        loaded, _ = one_start(server, env(1), [
+            "strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat",
+            "-o", str(trace), *program])
+        (out / "timeline.txt").write_text(timeline(trace, loaded) + "\n")
 
-            data = out / "perf.data"
-            one_start(server, env(4), ["perf", "record", "-q", "-F", "999", "-g", "-o", str(data),
-                                       "--", *program])
-            report = subprocess.run(["perf", "report", "-i", str(data), "--no-children",
-                                     "--sort", "comm,dso", "--stdio", "-g", "none"],
-                                    capture_output=True, text=True).stdout
-            (out / "perf-report.txt").write_text(report)
-    finally:
-        bus.terminate()
-        xvfb.terminate()
+        _, err = one_start(server, {**env(2), "LD_DEBUG": "statistics"}, program)
+        stats = [l for l in err.splitlines() if "startup time" in l or "relocation" in l]
+        _, err_now = one_start(server, {**env(3), "LD_DEBUG": "statistics",
+                                        "LD_BIND_NOW": "1"}, program)
+        stats += ["", "with LD_BIND_NOW=1:"]
+        stats += [l for l in err_now.splitlines() if "startup time" in l]
+        (out / "ld-statistics.txt").write_text("\n".join(stats) + "\n")
+
+        data = out / "perf.data"
+        one_start(server, env(4), ["perf", "record", "-q", "-F", "999", "-g", "-o", str(data),
+                                   "--", *program])
+        report = subprocess.run(["perf", "report", "-i", str(data), "--no-children",
+                                 "--sort", "comm,dso", "--stdio", "-g", "none"],
+                                capture_output=True, text=True).stdout
+        (out / "perf-report.txt").write_text(report)
     for name in ("timeline.txt", "ld-statistics.txt"):
         print(f"== {name}\n{(out / name).read_text()}")
-    print(f"== perf-report.txt (head)\n" + "\n".join(
+    print("== perf-report.txt (head)\n" + "\n".join(
         l for l in (out / "perf-report.txt").read_text().splitlines()[:40] if l.strip()))
 
 

@@ -30,17 +30,27 @@
             send("__shell:reply", JSON.stringify({ id: leadingId(text), ok: false, error: tooLarge }));
             return;
         }
-        // The native side checks the text; the document's own address rides along so it can
-        // tell a call of a page that is just being left from one of the page that replaces it.
-        post({ document: location.href, token, call: text }).then(
-            (reply) => send("__shell:reply", reply),
-            (failure) => {
-                let id = null;
-                try {
-                    id = parse(text).id;
-                } catch {}
-                send("__shell:reply", JSON.stringify({ id, ok: false, error: String(failure) }));
-            });
+        // One string, which the engine copies more cheaply than an object: the token, then the
+        // document's own address, so the native side can tell a call of a page that is just
+        // being left from one of the page that replaces it, then the call. Neither of the
+        // first two can hold a line break.
+        // The answer goes back on the call's own event, whose wrappers both worlds have made
+        // already, rather than on a new one.
+        const answer = (reply) => {
+            event.initCustomEvent("__shell:reply", false, false, reply);
+            try {
+                document.dispatchEvent(event);
+            } catch {
+                send("__shell:reply", reply); // the page is dispatching it itself
+            }
+        };
+        post(`${token}\n${location.href}\n${text}`).then(answer, (failure) => {
+            let id = null;
+            try {
+                id = parse(text).id;
+            } catch {}
+            answer(JSON.stringify({ id, ok: false, error: String(failure) }));
+        });
     });
     document.addEventListener("__shell:hello", () => send("__shell:ready", ""));
     send("__shell:ready", "");

@@ -60,7 +60,7 @@
 
     // Resolves with the command's value (raw bytes as a Uint8Array), or rejects with the error
     // text. A byte array as `args` is sent as raw bytes.
-    function invoke(cmd, args = {}, options = {}) {
+    function invoke(cmd, args = {}, options) {
         return new Promise((resolve, reject) => {
             if (typeof cmd !== "string") {
                 reject("the command name must be a string");

@@ -124,6 +124,8 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
     }
     window->load(window_address(settings.url));
+    // What the modules do for a window waits until its first page is on its way.
+    announce_window(*window);
     window->show(settings);
     emit(RunEventKind::WindowCreated, settings.label);
     return {};
@@ -160,12 +162,15 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags{});
     windows.emplace(settings.label, window);
     documents.watch(*window);
+    return window;
+}
+
+void Application::Impl::announce_window(GtkWebviewWindow& window) {
     if (owner) {
         for (const auto& module : modules) {
-            module->window_opened(*owner, *window);
+            module->window_opened(*owner, window);
         }
     }
-    return window;
 }
 
 void Application::Impl::forget_window(const std::string& label) {

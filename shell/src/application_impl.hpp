@@ -34,10 +34,13 @@ struct Application::Impl final : ApplicationInterface {
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     Result<void> create_window(const WindowSettings& settings);
-    // Makes a window with its bridge and tells the modules, but loads and shows nothing. A
+    // Makes a window with its bridge, but loads and shows nothing and tells no module. A
     // window with an `opener` shares its page process, as pages opened by pages must.
     std::shared_ptr<GtkWebviewWindow> add_window(const WindowSettings& settings,
                                                  WebKitWebView* opener);
+    // Lets the modules set up for a window: before control returns to the loop, since from
+    // then on its page can call them.
+    void announce_window(GtkWebviewWindow& window);
     const access::AccessRules& access_rules() const override { return rules; }
     bool run_program_command(Invocation& invocation) override;
     Module* module_named(std::string_view name) const override;

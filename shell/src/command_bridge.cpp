@@ -3,11 +3,10 @@
 #include "application_interface.hpp"
 #include "assets/builtin_address.hpp"
 #include "bridge/call_decoding.hpp"
+#include "bridge/reply_text.hpp"
 #include "bridge_script.hpp"
 #include "bridge_sender.hpp"
-#include "shell/json_text.hpp"
 
-#include <cstring>
 #include <jsc/jsc.h>
 #include <optional>
 
@@ -45,36 +44,10 @@ Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* context, nloh
     };
     auto hold = std::make_shared<Hold>(reply, context);
     return Resolver([hold, id = std::move(id)](Reply answer) {
-        nlohmann::json message = {{"id", id}, {"ok", answer.ok}};
-        if (answer.ok && answer.value.is_binary()) {
-            // Raw bytes go as Base64 and reach the page as a Uint8Array.
-            const auto& bytes = answer.value.get_binary();
-            GString_ptr text(g_base64_encode(bytes.data(), bytes.size()));
-            message["bytes"] = text.get();
-        } else if (answer.ok) {
-            message["value"] = std::move(answer.value);
-        } else {
-            message["error"] = std::move(answer.error);
-        }
         GRef<JSCValue> text =
-            adopt(jsc_value_new_string(hold->context(), json_text(message).c_str()));
+            adopt(jsc_value_new_string(hold->context(), reply_text(id, answer).c_str()));
         webkit_script_message_reply_return_value(hold->reply(), text.get());
     });
-}
-
-// Text past `longest` is left out: a call that long is refused anyway, and only its start
-// (the page's id) is read.
-std::optional<std::string> string_property(JSCValue* object, const char* name,
-                                           std::size_t longest = largest_call + 1) {
-    if (!jsc_value_is_object(object)) {
-        return std::nullopt;
-    }
-    GRef<JSCValue> value = adopt(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) {
-        return std::nullopt;
-    }
-    GString_ptr text(jsc_value_to_string(value.get()));
-    return std::string(text.get(), strnlen(text.get(), longest));
 }
 
 void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
@@ -147,14 +120,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
                     gpointer data) {
     auto* listener = static_cast<Listener*>(data);
     auto window = listener->window.lock();
-    const auto document = string_property(message, "document");
-    const auto text = string_property(message, "call");
+    GBytes_ptr text(jsc_value_is_string(message) ? jsc_value_to_string_as_bytes(message) : nullptr);
+    gsize size = 0;
+    const auto* bytes = text ? static_cast<const char*>(g_bytes_get_data(text.get(), &size)) : "";
+    const auto parts = split_bridge_message(std::string_view(bytes ? bytes : "", size));
 
     JSCContext* context = jsc_value_get_context(message);
-    DecodedCall decoded = decode_call(text.value_or(""));
+    DecodedCall decoded = decode_call(parts ? parts->call : "");
     Resolver resolver = resolver_for(reply, context, std::move(decoded.id));
     auto& call = decoded.call;
-    if (!window || !document || !text) {
+    if (!window || !parts) {
         resolver.reject("malformed command call: expected JSON text");
         return TRUE;
     }
@@ -169,9 +144,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         ParsedCall call;
         Resolver resolver;
     };
-    auto pending = std::make_shared<Pending>(
-        Pending{listener->app, *document, std::move(call).value(), std::move(resolver)});
-    listener->senders.find(*listener->app, window, string_property(message, "token").value_or(""),
+    auto pending = std::make_shared<Pending>(Pending{listener->app, std::string(parts->document),
+                                                     std::move(call).value(), std::move(resolver)});
+    listener->senders.find(*listener->app, window, std::string(parts->token),
                            [pending](const std::shared_ptr<GtkWebviewWindow>& sender) {
                                if (!sender) {
                                    pending->resolver.reject(

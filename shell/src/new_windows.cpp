@@ -126,6 +126,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     settings.width = width;
     settings.height = height;
     auto popup = app.add_window(settings, view);
+    app.announce_window(*popup);
     // Its first page is judged as the opener's navigation, which it is.
     popup->set_opener_uri(opener->committed_uri());
     GtkWindow* window = popup->gtk_window();

@@ -5,7 +5,21 @@
 
 namespace shell {
 
+namespace {
+
+// Not g_uri_peek_scheme: it interns every scheme it sees for good, and pages choose these.
+bool has_builtin_scheme(std::string_view uri) {
+    const auto colon = uri.find(':');
+    return colon == builtin_scheme.size() &&
+           g_ascii_strncasecmp(uri.data(), builtin_scheme.data(), colon) == 0;
+}
+
+} // namespace
+
 bool is_builtin_address(std::string_view uri) {
+    if (!has_builtin_scheme(uri)) {
+        return false; // the cheap answer for most addresses
+    }
     GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, nullptr);
     if (!parsed) {
         return false;
@@ -17,17 +31,6 @@ bool is_builtin_address(std::string_view uri) {
     g_uri_unref(parsed);
     return builtin;
 }
-
-namespace {
-
-// Not g_uri_peek_scheme: it interns every scheme it sees for good, and pages choose these.
-bool has_builtin_scheme(std::string_view uri) {
-    const auto colon = uri.find(':');
-    return colon == builtin_scheme.size() &&
-           g_ascii_strncasecmp(uri.data(), builtin_scheme.data(), colon) == 0;
-}
-
-} // namespace
 
 bool may_navigate_top_level(std::string_view committed_uri, std::string_view target_uri,
                             bool is_redirect) {

@@ -99,7 +99,7 @@ nlohmann::json call_id(const nlohmann::json& message) {
     return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
 }
 
-Result<ParsedCall> parse_call(const nlohmann::json& message) {
+Result<ParsedCall> parse_call(nlohmann::json& message) {
     if (!message.is_object()) {
         return Error{"malformed command call: expected an object"};
     }
@@ -118,12 +118,25 @@ Result<ParsedCall> parse_call(const nlohmann::json& message) {
         }
         call.payload = std::move(*decoded);
     } else if (auto args = message.find("args"); args != message.end()) {
-        call.payload = *args;
+        call.payload = std::move(*args);
     }
     return call;
 }
 
 } // namespace
+
+std::optional<BridgeMessage> split_bridge_message(std::string_view message) {
+    const auto first = message.find('\n');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto second = message.find('\n', first + 1);
+    if (second == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return BridgeMessage{message.substr(0, first), message.substr(first + 1, second - first - 1),
+                         message.substr(second + 1)};
+}
 
 DecodedCall decode_call(std::string_view text) {
     if (text.size() > largest_call) {
