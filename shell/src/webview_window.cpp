@@ -1,8 +1,8 @@
 #include "webview_window.hpp"
 
 #include "bridge_world.hpp"
+#include "images/rgba_image.hpp"
 #include "main_thread.hpp"
-#include "modules/rgba_image.hpp"
 #include "navigation_guard.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"

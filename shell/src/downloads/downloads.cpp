@@ -3,7 +3,7 @@
 #include "downloads/download_names.hpp"
 #include "downloads/download_notice.hpp"
 #include "downloads/download_question.hpp"
-#include "modules/directories.hpp"
+#include "folders/directories.hpp"
 
 #include <cerrno>
 #include <cstdio>

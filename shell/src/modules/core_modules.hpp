@@ -1,9 +1,9 @@
 #pragma once
 // The shell's own modules, answering "plugin:NAME|COMMAND" for the core:NAME rules.
 
-#include "modules/event_bus.hpp"
-#include "modules/menu_changes.hpp"
-#include "modules/resource_table.hpp"
+#include "core_services/event_bus.hpp"
+#include "core_services/resource_table.hpp"
+#include "menus/menu_changes.hpp"
 #include "shell/module.hpp"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // The accelerator grammar on the whole input, and the menu-description reader on it as JSON
 // (entries, submenus, shortcuts and icons, with no open resources to refer to).
 
-#include "modules/accelerator.hpp"
-#include "modules/menu_description.hpp"
+#include "menus/accelerator.hpp"
+#include "menus/menu_description.hpp"
 
 #include <cstddef>
 #include <cstdint>

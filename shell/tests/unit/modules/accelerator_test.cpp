@@ -1,4 +1,4 @@
-#include "modules/accelerator.hpp"
+#include "menus/accelerator.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "modules/dbusmenu_layout.hpp"
+#include "menus/dbusmenu_layout.hpp"
 
 #include <gtest/gtest.h>
 

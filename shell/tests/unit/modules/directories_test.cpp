@@ -1,4 +1,4 @@
-#include "modules/directories.hpp"
+#include "folders/directories.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "modules/event_delivery.hpp"
+#include "core_services/event_delivery.hpp"
 #include "shell/gobject.hpp"
 
 #include <gtest/gtest.h>

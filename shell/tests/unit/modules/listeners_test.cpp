@@ -1,4 +1,4 @@
-#include "modules/listeners.hpp"
+#include "core_services/listeners.hpp"
 
 #include <gtest/gtest.h>
 

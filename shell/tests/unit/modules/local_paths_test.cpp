@@ -1,4 +1,4 @@
-#include "modules/local_paths.hpp"
+#include "modules/event/local_paths.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

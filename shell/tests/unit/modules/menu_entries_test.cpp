@@ -1,7 +1,7 @@
-#include "modules/default_menu.hpp"
-#include "modules/menu_description.hpp"
-#include "modules/menu_label.hpp"
-#include "modules/menu_tree.hpp"
+#include "menus/default_menu.hpp"
+#include "menus/menu_description.hpp"
+#include "menus/menu_label.hpp"
+#include "menus/menu_tree.hpp"
 
 #include <gtest/gtest.h>
 #include <map>

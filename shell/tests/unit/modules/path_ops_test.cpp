@@ -1,4 +1,4 @@
-#include "modules/path_ops.hpp"
+#include "modules/path/path_ops.hpp"
 
 #include <gtest/gtest.h>
 

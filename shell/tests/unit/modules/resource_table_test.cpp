@@ -1,4 +1,4 @@
-#include "modules/resource_table.hpp"
+#include "core_services/resource_table.hpp"
 
 #include <gtest/gtest.h>
 

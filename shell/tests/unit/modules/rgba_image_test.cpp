@@ -1,4 +1,4 @@
-#include "modules/rgba_image.hpp"
+#include "images/rgba_image.hpp"
 #include "shell/gobject.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -1,4 +1,4 @@
-#include "modules/theme.hpp"
+#include "window_control/theme.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "modules/tray_properties.hpp"
+#include "modules/tray/tray_properties.hpp"
 
 #include <gtest/gtest.h>
 

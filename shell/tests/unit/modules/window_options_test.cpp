@@ -1,6 +1,6 @@
 // Reading the settings of a window a page asks for.
 
-#include "modules/window_options.hpp"
+#include "window_control/window_options.hpp"
 
 #include <gtest/gtest.h>
 
