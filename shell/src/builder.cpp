@@ -1,5 +1,5 @@
 #include "application_impl.hpp"
-#include "compositing_policy.hpp"
+#include "compositing/compositing_policy.hpp"
 #include "module_catalogue.hpp"
 #include "modules/core_modules.hpp"
 #include "web_context.hpp"

@@ -1,4 +1,4 @@
-#include "compositing_policy.hpp"
+#include "compositing/compositing_policy.hpp"
 
 #include <cstring>
 #include <glib.h>
