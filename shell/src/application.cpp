@@ -166,11 +166,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
 }
 
 void Application::Impl::announce_window(GtkWebviewWindow& window) {
-    if (owner) {
-        for (const auto& module : modules) {
-            module->window_opened(*owner, window);
-        }
-    }
+    tell_modules([&](Module& module, Application& app) { module.window_opened(app, window); });
 }
 
 void Application::Impl::forget_window(const std::string& label) {
@@ -180,11 +176,7 @@ void Application::Impl::forget_window(const std::string& label) {
     }
     auto window = std::move(found->second);
     windows.erase(found);
-    if (owner) {
-        for (const auto& module : modules) {
-            module->window_closed(*owner, label);
-        }
-    }
+    tell_modules([&](Module& module, Application& app) { module.window_closed(app, label); });
     emit(RunEventKind::WindowDestroyed, label);
     if (windows.empty()) {
         emit(RunEventKind::ExitRequested);
@@ -193,12 +185,7 @@ void Application::Impl::forget_window(const std::string& label) {
 }
 
 void Application::Impl::document_ended(const std::string& webview) {
-    if (!owner) {
-        return;
-    }
-    for (const auto& module : modules) {
-        module->document_ended(*owner, webview);
-    }
+    tell_modules([&](Module& module, Application& app) { module.document_ended(app, webview); });
 }
 
 void Application::Impl::shut_down() {

@@ -55,6 +55,14 @@ struct Application::Impl final : ApplicationInterface {
     WebKitWebContext* context_for(const WindowSettings& settings);
     void forget_window(const std::string& label);
     void document_ended(const std::string& webview);
+    // The window and document hooks of every module; none until the application has a handle.
+    template <typename Tell> void tell_modules(const Tell& tell) {
+        if (owner) {
+            for (const auto& module : modules) {
+                tell(*module, *owner);
+            }
+        }
+    }
 };
 
 } // namespace shell
