@@ -165,7 +165,7 @@ void GtkWebviewWindow::show(const WindowSettings& settings) {
     }
 }
 
-Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world) {
+Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world, HeldUntil until) {
     if (!on_main_thread()) {
         // The toolkit lives on the main thread: hand the script over to it.
         struct Request {
@@ -173,26 +173,41 @@ Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world) {
             Script script;
         };
         auto request =
-            std::make_unique<Request>(Request{weak_from_this(), {std::move(script), world}});
+            std::make_unique<Request>(Request{weak_from_this(), {std::move(script), world, until}});
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Request> request(static_cast<Request*>(data));
                 if (auto window = request->window.lock()) {
-                    (void)window->eval(std::move(request->script.source), request->script.world);
+                    const Script& script = request->script;
+                    (void)window->eval(std::move(request->script.source), script.world,
+                                       script.until);
                 }
                 return G_SOURCE_REMOVE;
             },
             request.release(), nullptr);
         return {};
     }
-    Script held{std::move(script), world};
-    if (!first_load_done_) {
+    Script held{std::move(script), world, until};
+    const bool may_run = first_load_done_ || (until == HeldUntil::Committed && first_commit_done_);
+    if (!may_run) {
         held_scripts_.push_back(std::move(held));
         return {};
     }
     run_now(held);
     return {};
+}
+
+void GtkWebviewWindow::release_held(HeldUntil reached) {
+    std::vector<Script> keep;
+    for (Script& script : std::exchange(held_scripts_, {})) {
+        if (reached == HeldUntil::Loaded || script.until == HeldUntil::Committed) {
+            run_now(script);
+        } else {
+            keep.push_back(std::move(script));
+        }
+    }
+    held_scripts_ = std::move(keep);
 }
 
 void GtkWebviewWindow::run_now(const Script& script) {
@@ -208,14 +223,16 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
         const char* uri = webkit_web_view_get_uri(view);
         self->committed_uri_ = uri ? uri : "";
     }
-    // Held scripts wait for the first page to finish loading, not just to commit: a script
-    // that navigates away at commit makes the engine cancel that page's style sheet, and the
-    // window shows nothing instead of the page.
+    // Most held scripts wait for the first page to finish loading, not just to commit: until
+    // then the page's own scripts have not run, and an event delivered earlier would find no
+    // listener.
+    if (event == WEBKIT_LOAD_COMMITTED && !self->first_commit_done_) {
+        self->first_commit_done_ = true;
+        self->release_held(HeldUntil::Committed);
+    }
     if (event == WEBKIT_LOAD_FINISHED && !self->first_load_done_) {
         self->first_load_done_ = true;
-        for (const Script& script : std::exchange(self->held_scripts_, {})) {
-            self->run_now(script);
-        }
+        self->release_held(HeldUntil::Loaded);
     }
 }
 

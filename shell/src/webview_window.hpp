@@ -32,7 +32,7 @@ class GtkWebviewWindow final : public WebviewWindow,
 
     const std::string& label() const override { return label_; }
     using WebviewWindow::eval;
-    Result<void> eval(std::string script, ScriptWorld world) override;
+    Result<void> eval(std::string script, ScriptWorld world, HeldUntil until) override;
     GtkWindow* gtk_window() const override { return window_; }
     WebKitWebView* web_view() const override { return web_view_; }
     WebKitUserContentManager* content_manager() const { return content_.get(); }
@@ -60,7 +60,10 @@ class GtkWebviewWindow final : public WebviewWindow,
     struct Script {
         std::string source;
         ScriptWorld world;
+        HeldUntil until;
     };
+    // Runs the kept scripts that may run once the first page has got as far as `reached`.
+    void release_held(HeldUntil reached);
     void run_now(const Script& script);
 
     std::string label_;
@@ -69,6 +72,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
     std::string opener_uri_;
+    bool first_commit_done_ = false;
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     std::vector<Script> held_scripts_;

@@ -1,5 +1,8 @@
 """Start-up as a user meets it: the window, where it goes, what it remembers, how it fails."""
 
+import threading
+import urllib.parse
+
 import pytest
 
 from conftest import PROGRAM_TEST_APP
@@ -54,6 +57,25 @@ def test_awkward_startup_url_is_assigned_as_text(launch, server):
     app = launch(env={"STARTUP_URL": server.origin + "/a'b\"c%5Cd\n"})
     server.wait_request("/a'b%22c%5Cd")
     app.window()
+
+
+def test_start_up_navigation_leaves_once_the_first_page_commits(launch, server):
+    # The first page's load cannot finish while its picture is held back: the navigation to
+    # the start-up page must not wait for it.
+    release = threading.Event()
+
+    def held_picture(handler):
+        release.wait(30)
+        handler._send(404, {}, b"")
+
+    server.routes["/held.png"] = held_picture
+    start_page(server)
+    query = urllib.parse.urlencode({"picture": server.origin + "/held.png"})
+    try:
+        launch(PROGRAM_TEST_APP, ["pages", "held_load.html?" + query, server.origin + "/start"])
+        server.wait_request("/start", timeout=15)
+    finally:
+        release.set()
 
 
 def test_cookies_and_site_storage_survive_a_restart(launch, server):

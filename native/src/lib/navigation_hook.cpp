@@ -18,7 +18,11 @@ shell::Result<void> NavigationHook::operator()(shell::Application& app) {
         fatal("Failed to get main window");
     }
     const std::string url = std::exchange(startup_url_, {});
-    if (auto evaluated = window->eval(navigation_script(url)); !evaluated) {
+    // The navigation need not wait for the loading page's style sheet and script: the shell
+    // keeps the ring on screen until the start-up page commits.
+    if (auto evaluated = window->eval(navigation_script(url), shell::ScriptWorld::Page,
+                                      shell::HeldUntil::Committed);
+        !evaluated) {
         fatal("Failed to load startup URL: " + evaluated.error());
     }
     return {};

@@ -37,15 +37,23 @@ using StartupHook = std::function<Result<void>(Application&)>;
 // the document but none of the page's script globals.
 enum class ScriptWorld { Page, Shell };
 
+// How long a script given before a window's first page has loaded is kept: until that page
+// has loaded, or only until its document exists (its load committed), which is enough for a
+// script that sends the window elsewhere and spares it loading the rest of the page.
+enum class HeldUntil { Loaded, Committed };
+
 // A window made together with its one web view.
 class WebviewWindow {
   public:
     virtual ~WebviewWindow() = default;
     virtual const std::string& label() const = 0;
-    // Runs a script in the page's top document: the one way script gets into a page. Until
-    // the first page has loaded, scripts are kept and then run in order; callable from any
-    // thread.
-    virtual Result<void> eval(std::string script, ScriptWorld world) = 0;
+    // Runs a script in the page's top document: the one way script gets into a page. Scripts
+    // given before the first page has loaded are kept, and run in order when `until` says;
+    // callable from any thread.
+    virtual Result<void> eval(std::string script, ScriptWorld world, HeldUntil until) = 0;
+    Result<void> eval(std::string script, ScriptWorld world) {
+        return eval(std::move(script), world, HeldUntil::Loaded);
+    }
     Result<void> eval(std::string script) { return eval(std::move(script), ScriptWorld::Page); }
     virtual GtkWindow* gtk_window() const = 0;
     virtual WebKitWebView* web_view() const = 0;
