@@ -16,12 +16,14 @@ scripts/install-missing.sh \
   libgtk-3-common libgdk-pixbuf-2.0-0
 
 # Debian's hardening flags, as its own packages are built with. CMake does not read
-# CPPFLAGS, so the preprocessor's part goes in with the compiler's.
+# CPPFLAGS, so the preprocessor's part goes in with the compiler's; the linker's go to the
+# program and to the module the engine's web processes load.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxx_flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ld_flags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DASSISTANT_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$ld_flags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$ld_flags" \
   >/dev/null
 cmake --build "$build_dir"
 

@@ -1,13 +1,18 @@
-// The page-side global of the shell. Calls go to the bridge as DOM events; the bridge
-// lives in a script world of its own, so nothing here can reach the native side directly.
+// The page-side global of the shell. Calls go to the native side through the one function
+// the shell's part in the web process gives each top-level document, which this takes and
+// removes before any script of the page can see it.
 (() => {
-    if (window.__SHELL__) {
+    const post = globalThis.__shellConnect;
+    delete globalThis.__shellConnect;
+    if (window.__SHELL__ || typeof post !== "function") {
         return;
     }
-    const pending = new Map();
-    const queued = [];
+    const parse = JSON.parse;
+    // The native side refuses longer calls unread; refusing them here spares the process a
+    // copy of them. Their UTF-8 form is at least as long as the string.
+    const largestCall = __LARGEST_CALL__;
+    const tooLarge = `command call too large: more than ${largestCall / 1048576} MiB of text`;
     let nextId = 1;
-    let ready = false;
 
     const toBase64 = (bytes) => {
         let binary = "";
@@ -24,39 +29,27 @@
         }
         return bytes;
     };
-    const dispatch = (text) =>
-        document.dispatchEvent(new CustomEvent("__shell:call", { detail: text }));
-
-    document.addEventListener("__shell:ready", () => {
-        if (ready) {
+    const settle = (resolve, reject) => (text, failure) => {
+        if (failure) {
+            reject(failure);
             return;
         }
-        ready = true;
-        queued.splice(0).forEach(dispatch);
-    });
-    document.addEventListener("__shell:reply", (event) => {
         let reply;
         try {
-            reply = JSON.parse(event.detail);
-        } catch {
-            return;
-        }
+            reply = parse(text);
+        } catch {}
         if (reply === null || typeof reply !== "object") {
-            return; // not a reply of ours
-        }
-        const call = pending.get(reply.id);
-        if (!call) {
+            reject("malformed reply from the shell");
             return;
         }
-        pending.delete(reply.id);
         if (reply.ok && typeof reply.bytes === "string") {
-            call.resolve(fromBase64(reply.bytes));
+            resolve(fromBase64(reply.bytes));
         } else if (reply.ok) {
-            call.resolve(reply.value);
+            resolve(reply.value);
         } else {
-            call.reject(reply.error);
+            reject(reply.error);
         }
-    });
+    };
 
     // Resolves with the command's value (raw bytes as a Uint8Array), or rejects with the error
     // text. A byte array as `args` is sent as raw bytes.
@@ -83,12 +76,11 @@
                 reject(String(error));
                 return;
             }
-            pending.set(id, { resolve, reject });
-            if (ready) {
-                dispatch(text);
-            } else {
-                queued.push(text);
+            if (text.length > largestCall) {
+                reject(tooLarge);
+                return;
             }
+            post(text, settle(resolve, reject));
         });
     }
 
@@ -175,5 +167,4 @@
         configurable: false,
         writable: false,
     });
-    document.dispatchEvent(new CustomEvent("__shell:hello"));
 })();

@@ -26,15 +26,12 @@ struct UserScriptUnref {
 };
 using UserScript = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
-UserScript user_script(std::string_view source, bool top_frame_only, const char* world) {
+UserScript user_script(std::string_view source, bool top_frame_only) {
     const std::string text(source);
     const auto frames = top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                        : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
-    const auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-    return UserScript(
-        world
-            ? webkit_user_script_new_for_world(text.c_str(), frames, start, world, nullptr, nullptr)
-            : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr));
+    return UserScript(webkit_user_script_new(
+        text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
 }
 
 gboolean on_ready(gpointer data) {
@@ -83,20 +80,16 @@ void present_first_visible_window(const Application::Impl& app) {
 
 GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
     GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
-    // The bridge's page side first, in its own world, then the page's global object and the
-    // modules' scripts, all before any script of the page.
-    webkit_user_content_manager_add_script(
-        content.get(), user_script(bridge_page_script(), true, bridge_world).get());
+    // The page's global object and the modules' scripts, before any script of the page.
     if (description.global_page_api) {
         for (const std::string& script : description.page_api_scripts) {
-            webkit_user_content_manager_add_script(content.get(),
-                                                   user_script(script, true, nullptr).get());
+            webkit_user_content_manager_add_script(content.get(), user_script(script, true).get());
         }
     }
     for (const auto& module : modules) {
         for (const PageScript& script : module->page_scripts()) {
             webkit_user_content_manager_add_script(
-                content.get(), user_script(script.source, script.top_frame_only, nullptr).get());
+                content.get(), user_script(script.source, script.top_frame_only).get());
         }
     }
     return content;
@@ -140,9 +133,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
         content.get(), description.default_window_icon,
         description.loading_look.value_or(LoadingLook{}), opener);
-    if (!opener) {
-        attach_command_bridge(*this, window);
-    }
+    attach_command_bridge(*this, window);
     allow_new_windows(*this, *window);
     watch_downloads(*this, *window);
     if (!site_permissions) {
@@ -205,7 +196,9 @@ WebKitWebContext* Application::Impl::context_for(const WindowSettings& settings)
     const ContextOptions options = context_options(settings);
     auto found = contexts.find(options);
     if (found == contexts.end()) {
-        found = contexts.emplace(options, make_web_context(description, options)).first;
+        found =
+            contexts.emplace(options, make_web_context(description, options, web_process_folder))
+                .first;
     }
     return found->second.get();
 }

@@ -23,6 +23,7 @@ struct Application::Impl final : ApplicationInterface {
     StartupHook startup_hook;
     std::vector<std::unique_ptr<Module>> modules; // the shell's own, then extensions
     access::AccessRules rules;
+    std::string web_process_folder; // what every engine context loads into its web processes
     // Before the windows, whose web views it watches, and after the modules it tells.
     DocumentWatch documents{[this](const std::string& webview) { document_ended(webview); }};
     // Engine contexts by how they keep data: windows alike share one.

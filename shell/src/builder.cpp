@@ -1,4 +1,5 @@
 #include "application_impl.hpp"
+#include "bridge/web_process_folder.hpp"
 #include "compositing/compositing_policy.hpp"
 #include "module_catalogue.hpp"
 #include "modules/core_modules.hpp"
@@ -94,6 +95,10 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     if (!rules) {
         return Error{rules.error()};
     }
+    auto web_process = web_process_folder();
+    if (!web_process) {
+        return Error{web_process.error()};
+    }
     auto modules = std::move(parts_->core);
     for (auto& extension : parts_->extensions) {
         modules.push_back(std::move(extension));
@@ -110,6 +115,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->modules = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
     impl->rules = std::move(rules).value();
+    impl->web_process_folder = std::move(web_process).value();
     return Application(std::move(impl));
 }
 

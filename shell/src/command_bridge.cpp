@@ -4,10 +4,7 @@
 #include "assets/builtin_address.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge/reply_text.hpp"
-#include "bridge_script.hpp"
-#include "bridge_sender.hpp"
 
-#include <jsc/jsc.h>
 #include <optional>
 
 namespace shell {
@@ -16,37 +13,23 @@ namespace {
 
 constexpr std::string_view module_prefix = "plugin:";
 
+// The messages of the shell's part in the web process (src/web_process/).
+constexpr const char* call_message = "shell:call";
+constexpr const char* reply_message = "shell:reply";
+
 struct Listener {
     ApplicationInterface* app;
-    std::weak_ptr<GtkWebviewWindow> window; // the one whose page scripts carry the handler
-    BridgeSenders senders;
+    std::weak_ptr<GtkWebviewWindow> window;
 };
 
-// Sends the reply back through the bridge's promise as JSON text. The reply's value is made
-// in the context of the message it answers: a value from any other context can be collected
-// while the engine still reads it.
-Resolver resolver_for(WebKitScriptMessageReply* reply, JSCContext* context, nlohmann::json id) {
-    // Holds our references for as long as an answer may still come; made in place, since a
-    // copy of it would drop the reference early.
-    class Hold {
-      public:
-        Hold(WebKitScriptMessageReply* reply, JSCContext* context)
-            : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-        ~Hold() { webkit_script_message_reply_unref(reply_); }
-        WebKitScriptMessageReply* reply() const { return reply_; }
-        JSCContext* context() const { return context_.get(); }
-
-      private:
-        WebKitScriptMessageReply* reply_;
-        GRef<JSCContext> context_;
-    };
-    auto hold = std::make_shared<Hold>(reply, context);
-    return Resolver([hold, id = std::move(id)](Reply answer) {
-        GRef<JSCValue> text =
-            adopt(jsc_value_new_string(hold->context(), reply_text(id, answer).c_str()));
-        webkit_script_message_reply_return_value(hold->reply(), text.get());
+// Answers the call's message with the reply as JSON text, once.
+Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id) {
+    std::shared_ptr<WebKitUserMessage> held(static_cast<WebKitUserMessage*>(g_object_ref(message)),
+                                            g_object_unref);
+    return Resolver([held = std::move(held), id = std::move(id)](Reply answer) {
+        const std::string text = reply_text(id, answer);
+        webkit_user_message_send_reply(
+            held.get(), webkit_user_message_new(reply_message, g_variant_new_string(text.c_str())));
     });
 }
 
@@ -116,67 +99,43 @@ void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
     }
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                    gpointer data) {
+// Calls arrive as messages of the view's own page, so the window is the view's; the message
+// names the document that sent it.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), call_message) != 0) {
+        return FALSE;
+    }
     auto* listener = static_cast<Listener*>(data);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    const char* document = "";
+    const char* text = "";
+    const bool well_formed = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"));
+    if (well_formed) {
+        g_variant_get(parameters, "(&s&s)", &document, &text);
+    }
+    DecodedCall decoded = decode_call(text);
+    Resolver resolver = resolver_for(message, std::move(decoded.id));
     auto window = listener->window.lock();
-    GBytes_ptr text(jsc_value_is_string(message) ? jsc_value_to_string_as_bytes(message) : nullptr);
-    gsize size = 0;
-    const auto* bytes = text ? static_cast<const char*>(g_bytes_get_data(text.get(), &size)) : "";
-    const auto parts = split_bridge_message(std::string_view(bytes ? bytes : "", size));
-
-    JSCContext* context = jsc_value_get_context(message);
-    DecodedCall decoded = decode_call(parts ? parts->call : "");
-    Resolver resolver = resolver_for(reply, context, std::move(decoded.id));
-    auto& call = decoded.call;
-    if (!window || !parts) {
+    if (!window || !well_formed) {
         resolver.reject("malformed command call: expected JSON text");
         return TRUE;
     }
-    if (!call) {
-        resolver.reject(call.error());
+    if (!decoded.call) {
+        resolver.reject(decoded.call.error());
         return TRUE;
     }
-    // The call waits while the shell finds out which window's document sent it.
-    struct Pending {
-        ApplicationInterface* app;
-        std::string document;
-        ParsedCall call;
-        Resolver resolver;
-    };
-    auto pending = std::make_shared<Pending>(Pending{listener->app, std::string(parts->document),
-                                                     std::move(call).value(), std::move(resolver)});
-    listener->senders.find(*listener->app, window, std::string(parts->token),
-                           [pending](const std::shared_ptr<GtkWebviewWindow>& sender) {
-                               if (!sender) {
-                                   pending->resolver.reject(
-                                       "malformed command call: its document is gone");
-                                   return;
-                               }
-                               run_call(*pending->app, *sender, pending->document,
-                                        std::move(pending->call), std::move(pending->resolver));
-                           });
+    run_call(*listener->app, *window, document, std::move(decoded.call).value(),
+             std::move(resolver));
     return TRUE;
 }
 
 } // namespace
 
-std::string bridge_page_script() {
-    std::string script(scripts::bridge);
-    constexpr std::string_view placeholder = "__LARGEST_CALL__";
-    script.replace(script.find(placeholder), placeholder.size(), std::to_string(largest_call));
-    return script;
-}
-
 void attach_command_bridge(ApplicationInterface& app,
                            const std::shared_ptr<GtkWebviewWindow>& window) {
-    WebKitUserContentManager* content = window->content_manager();
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler,
-                                                                           bridge_world);
-    auto* listener = new Listener{&app, window, {}};
-    const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
+    auto* listener = new Listener{&app, window};
     g_signal_connect_data(
-        content, signal.c_str(), G_CALLBACK(on_message), listener,
+        window->web_view(), "user-message-received", G_CALLBACK(on_user_message), listener,
         [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});
 }
 

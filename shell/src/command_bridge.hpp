@@ -1,22 +1,15 @@
 #pragma once
-// The native end of the command bridge: one script message handler per window, in a
-// script world of its own, that judges each call and hands it to its handler.
+// The native end of the command bridge: calls come as messages of each window's page from the
+// shell's part in the web process (src/web_process/); each is judged and handed to its
+// handler.
 
 #include "application_interface.hpp"
-#include "bridge_world.hpp"
 #include "webview_window.hpp"
 
 #include <string>
 #include <webkit2/webkit2.h>
 
 namespace shell {
-
-inline constexpr const char* bridge_handler = "__shell_bridge";
-// The bridge world's name for its document's token (see bridge_sender.hpp).
-inline constexpr const char* bridge_token = "__shellBridgeToken";
-
-// The bridge's page side, which runs in `bridge_world` of every top-level document.
-std::string bridge_page_script();
 
 // Listens for calls from the window's top-level documents. `app` must outlive the window.
 void attach_command_bridge(ApplicationInterface& app,

@@ -52,7 +52,8 @@ ContextOptions context_options(const WindowSettings& settings) {
 }
 
 GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description,
-                                        const ContextOptions& options) {
+                                        const ContextOptions& options,
+                                        const std::string& web_process_folder) {
     GRef<WebKitWebsiteDataManager> data;
     if (options.ephemeral) {
         data = adopt(webkit_website_data_manager_new_ephemeral());
@@ -76,6 +77,7 @@ GRef<WebKitWebContext> make_web_context(const ApplicationDescription& descriptio
 
     GRef<WebKitWebContext> context =
         adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    webkit_web_context_set_web_extensions_directory(context.get(), web_process_folder.c_str());
     const std::string scheme(builtin_scheme);
     webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_builtin,
                                            const_cast<ApplicationDescription*>(&description),

@@ -25,8 +25,10 @@ struct ContextOptions {
 
 ContextOptions context_options(const WindowSettings& settings);
 
-// `description` must outlive the context: the scheme handler serves from it.
+// `description` must outlive the context: the scheme handler serves from it. The context's
+// web processes load the shell's part from `web_process_folder` (web_process_folder.hpp).
 GRef<WebKitWebContext> make_web_context(const ApplicationDescription& description,
-                                        const ContextOptions& options);
+                                        const ContextOptions& options,
+                                        const std::string& web_process_folder);
 
 } // namespace shell

@@ -56,33 +56,28 @@ def test_remote_start_page_gets_greet_but_no_module_command(launch, server):
     ]
 
 
-def test_garbage_calls_are_refused_and_the_bridge_keeps_working(launch, server):
+def test_page_scripts_cannot_reach_the_native_side_but_through_invoke(launch, server):
+    # The shell's way to the native side is taken by the page API before any page script runs;
+    # what a page gives invoke that is no call is refused there, and the bridge works on.
     url = remote_page(server, "/garbage", """
-        const replies = [];
-        document.addEventListener("__shell:reply", (e) => replies.push(JSON.parse(e.detail)));
-        for (const detail of ["garbage", JSON.stringify({ id: 99 }),
-                              JSON.stringify({ id: 98, cmd: 5 }),
-                              JSON.stringify({ id: 97, cmd: "greet", bytes: "!!not base64" }),
-                              JSON.stringify([1, 2]),
-                              '{"id":' + "[".repeat(200000) + "]".repeat(200000) + ',"cmd":"greet"}']) {
-            document.dispatchEvent(new CustomEvent("__shell:call", { detail }));
-        }
-        setTimeout(async () => report({
-            replies,
-            handler: typeof window.webkit?.messageHandlers?.__shell_bridge,
-            after: await outcome(window.__SHELL__.core.invoke("greet", { name: "still" })),
-        }), 1000);
+        const invoke = window.__SHELL__.core.invoke;
+        (async () => report({
+            connector: typeof window.__shellConnect,
+            handlers: typeof window.webkit?.messageHandlers,
+            refused: [
+                await outcome(invoke(5)),
+                await outcome(invoke("greet", { name: 1n })),
+            ],
+            after: await outcome(invoke("greet", { name: "still" })),
+        }))();
     """)
     launch(env={"STARTUP_URL": url})
     got = server.report()
-    assert got["handler"] == "undefined"  # the native handler is not in the page's world
-    assert sorted((r["id"] or 0, r["error"]) for r in got["replies"] if not r["ok"]) == [
-        (0, "malformed command call: expected JSON text"),
-        (0, "malformed command call: expected an object"),
-        (0, "malformed command call: nested too deeply"),
-        (97, "malformed command call: the byte payload must be Base64 text"),
-        (98, "malformed command call: the command name must be a string"),
-        (99, "malformed command call: the command name must be a string"),
+    assert got["connector"] == "undefined"
+    assert got["handlers"] == "undefined"
+    assert got["refused"] == [
+        {"ok": False, "type": "string", "error": "the command name must be a string"},
+        {"ok": False, "type": "string", "error": "TypeError: JSON.stringify cannot serialize BigInt."},
     ]
     assert got["after"] == {"ok": True, "value": "Hello, still! You've been greeted from C++!"}
 
@@ -115,19 +110,10 @@ def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
     server.page("/frame.html", f"""<!doctype html><script>{OUTCOME}
         const seen = {{}};
         seen.global = typeof window.__SHELL__;
-        seen.handler = typeof window.webkit?.messageHandlers?.__shell_bridge;
+        seen.connector = typeof window.__shellConnect;
         try {{ seen.parentGlobal = typeof parent.__SHELL__; }} catch (e) {{ seen.parentGlobal = "blocked"; }}
-        try {{
-            parent.document.dispatchEvent(new CustomEvent("__shell:call",
-                {{ detail: JSON.stringify({{ id: 1, cmd: "plugin:app|identifier", args: {{}} }}) }}));
-            seen.parentDocument = "reached";
-        }} catch (e) {{ seen.parentDocument = "blocked"; }}
-        let replied = false;
-        document.addEventListener("__shell:reply", () => replied = true);
-        document.dispatchEvent(new CustomEvent("__shell:call",
-            {{ detail: JSON.stringify({{ id: 2, cmd: "plugin:app|identifier", args: {{}} }}) }}));
-        parent.postMessage({{ id: 3, cmd: "plugin:app|identifier" }}, "*");
-        setTimeout(() => {{ seen.replied = replied; report(seen); }}, 700);
+        try {{ seen.topGlobal = typeof top.__SHELL__; }} catch (e) {{ seen.topGlobal = "blocked"; }}
+        report(seen);
     </script>""")
     query = urllib.parse.urlencode({"report": server.origin + "/report",
                                     "frame": server.origin + "/frame.html"})
@@ -136,8 +122,8 @@ def test_remote_frame_in_a_local_page_reaches_nothing(launch, server):
     own = next(r for r in reports if "own" in r)
     frame = next(r for r in reports if "own" not in r)
     assert own["own"] == {"ok": True, "value": "com.zelnorix.shelltest"}
-    assert frame == {"global": "undefined", "handler": "undefined", "parentGlobal": "blocked",
-                     "parentDocument": "blocked", "replied": False}
+    assert frame == {"global": "undefined", "connector": "undefined", "parentGlobal": "blocked",
+                     "topGlobal": "blocked"}
 
 
 @pytest.mark.parametrize("how", ["location", "frame-top", "redirect"])
@@ -209,15 +195,14 @@ def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
     url = remote_page(server, "/flood", """
         const rounds = 4, perRound = 50000;
         let replies = 0;
-        document.addEventListener("__shell:reply", () => replies++);
-        const call = JSON.stringify({ id: 1, cmd: "plugin:app|name" });
+        const counted = () => replies++;
         (async () => {
             for (let round = 0; round < rounds; round++) {
+                const calls = [];
                 for (let i = 0; i < perRound; i++) {
-                    document.dispatchEvent(new CustomEvent("__shell:call", { detail: call }));
+                    calls.push(window.__SHELL__.core.invoke("plugin:app|name").then(counted, counted));
                 }
-                const until = (round + 1) * perRound;
-                while (replies < until) await new Promise((r) => setTimeout(r, 50));
+                await Promise.all(calls);
             }
             report({ replies, after: await outcome(window.__SHELL__.core.invoke("greet", { name: "x" })) });
         })();
@@ -231,19 +216,11 @@ def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
 
 def test_a_call_too_large_is_refused_unread_and_the_bridge_lives_on(launch, server):
     # Four 200 MB calls once took the program to gigabytes; one over the limit is refused
-    # before anything copies it, whether it comes through invoke or as a bare event.
+    # before anything copies it.
     url = remote_page(server, "/large", """
         const big = "x".repeat(100 * 1024 * 1024);
-        let bare = null;
-        document.addEventListener("__shell:reply", (e) => {
-            const reply = JSON.parse(e.detail);
-            if (reply.id === "bare") bare = reply;
-        });
-        document.dispatchEvent(new CustomEvent("__shell:call",
-            { detail: '{"id":"bare","cmd":"greet","args":{"name":"' + big + '"}}' }));
         (async () => report({
             invoked: await outcome(window.__SHELL__.core.invoke("greet", { name: big })),
-            bare,
             after: await outcome(window.__SHELL__.core.invoke("greet", { name: "after" })),
         }))();
     """)
@@ -251,7 +228,6 @@ def test_a_call_too_large_is_refused_unread_and_the_bridge_lives_on(launch, serv
     refusal = "command call too large: more than 16 MiB of text"
     assert server.report(timeout=60) == {
         "invoked": {"ok": False, "type": "string", "error": refusal},
-        "bare": {"id": "bare", "ok": False, "error": refusal},
         "after": {"ok": True, "value": "Hello, after! You've been greeted from C++!"},
     }
     assert app.process.poll() is None

@@ -1,11 +1,12 @@
 """Start-up as a user meets it: the window, where it goes, what it remembers, how it fails."""
 
+import shutil
 import threading
 import urllib.parse
 
 import pytest
 
-from conftest import PROGRAM_TEST_APP
+from conftest import ASSISTANT, PROGRAM_TEST_APP
 from harness import close_window
 
 
@@ -103,6 +104,30 @@ def test_description_without_main_window_is_fatal(launch):
     status, _, err = app.wait_exit()
     assert status == 101
     assert err.strip().splitlines()[-1] == "Failed to get main window"
+
+
+@pytest.mark.parametrize("folder", ["missing", "writable by others"])
+def test_web_process_part_that_cannot_be_trusted_is_fatal(launch, server, tmp_path, folder):
+    # What is in that folder runs in every page's process: no folder, or one that anybody may
+    # write in, and the program does not start.
+    program = tmp_path / "bin" / "assistant"
+    program.parent.mkdir()
+    shutil.copy(ASSISTANT, program)
+    part = tmp_path / "lib" / "assistant" / "web-process"
+    if folder == "writable by others":
+        part.mkdir(parents=True)
+        part.chmod(0o777)
+    app = launch(program, env={"STARTUP_URL": start_page(server)})
+    status, _, err = app.wait_exit()
+    assert status == 101
+    last = err.strip().splitlines()[-1]
+    if folder == "missing":
+        assert last == ("error while running shell application: the shell's web-process part "
+                        f"is missing: no folder {program.parent}/../lib/assistant/web-process")
+    else:
+        assert last == ("error while running shell application: the shell's web-process part "
+                        f"in {part} is not used: others may write in it")
+    assert "/start" not in server.paths()
 
 
 def test_no_display_is_fatal(launch, server):

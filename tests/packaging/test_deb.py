@@ -11,6 +11,7 @@ from conftest import APP_ID, REPORTING_PAGE, package_format
 
 EXPECTED_FILES = {
     "/usr/bin/assistant",
+    "/usr/lib/assistant/web-process/libshell-web-process.so",
     f"/usr/share/applications/{APP_ID}.desktop",
     f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
     f"/usr/share/icons/hicolor/32x32/apps/{APP_ID}.png",
@@ -58,6 +59,8 @@ def test_lintian_finds_no_error(deb):
                                                                            "P: ")]
     print("lintian:\n" + "\n".join(tags or ["(nothing)"]))
     assert not [tag for tag in tags if tag.startswith("E: ")]
+    # Every binary in it, the program and the module its web processes load, is hardened.
+    assert not [tag for tag in tags if " hardening-" in tag]
     assert result.returncode == 0, result.stderr
 
 

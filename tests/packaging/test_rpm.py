@@ -27,10 +27,13 @@ def test_holds_the_same_files_as_the_deb(rpm, deb):
              and path != "/usr/share/doc/assistant"}
     in_deb = subprocess.run(["dpkg-deb", "--fsys-tarfile", str(deb)], check=True,
                             capture_output=True).stdout
-    deb_files = {name.lstrip(".") for name in subprocess.run(
-        ["tar", "-t"], input=in_deb, check=True, capture_output=True).stdout.decode().split()
-        if not name.endswith("/")}
-    assert files == deb_files
+    in_tar = subprocess.run(["tar", "-t"], input=in_deb, check=True,
+                            capture_output=True).stdout.decode().split()
+    deb_files = {name.lstrip(".") for name in in_tar if not name.endswith("/")}
+    # The folders only the program has are the rpm's own to list; the .deb lists every folder.
+    deb_folders = {name.lstrip(".").rstrip("/") for name in in_tar if name.endswith("/")}
+    assert files - deb_folders == deb_files
+    assert files & deb_folders == {"/usr/lib/assistant", "/usr/lib/assistant/web-process"}
 
 
 def test_requirements_are_computed_from_the_binary(rpm):

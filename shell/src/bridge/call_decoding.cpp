@@ -125,19 +125,6 @@ Result<ParsedCall> parse_call(nlohmann::json& message) {
 
 } // namespace
 
-std::optional<BridgeMessage> split_bridge_message(std::string_view message) {
-    const auto first = message.find('\n');
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto second = message.find('\n', first + 1);
-    if (second == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return BridgeMessage{message.substr(0, first), message.substr(first + 1, second - first - 1),
-                         message.substr(second + 1)};
-}
-
 DecodedCall decode_call(std::string_view text) {
     if (text.size() > largest_call) {
         return {leading_call_id(text),

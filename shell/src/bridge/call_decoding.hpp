@@ -29,16 +29,7 @@ struct DecodedCall {
     Result<ParsedCall> call;
 };
 
-// One message of the bridge's page side: its document's token, the document's address and
-// the call's text, on lines of their own (the call's text may hold more lines).
-struct BridgeMessage {
-    std::string_view token;
-    std::string_view document;
-    std::string_view call;
-};
-std::optional<BridgeMessage> split_bridge_message(std::string_view message);
-
-// `text` is the call's text as the bridge's page side posted it: JSON with the page's id first, the
+// `text` is the call's text as the page side sent it: JSON with the page's id first, the
 // command name and its arguments (or Base64 bytes). Errors are the texts the page sees.
 DecodedCall decode_call(std::string_view text);
 

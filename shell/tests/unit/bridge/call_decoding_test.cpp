@@ -58,20 +58,3 @@ TEST(DecodeCall, TheLargestCallIsStillRead) {
 }
 
 } // namespace
-
-TEST(SplitBridgeMessage, TokenAndDocumentTakeOneLineEachAndTheCallTheRest) {
-    auto parts = shell::split_bridge_message("ab12\nhttp://h/p?q\n{\"id\":1,\n\"cmd\":\"x\"}");
-    ASSERT_TRUE(parts);
-    EXPECT_EQ(parts->token, "ab12");
-    EXPECT_EQ(parts->document, "http://h/p?q");
-    EXPECT_EQ(parts->call, "{\"id\":1,\n\"cmd\":\"x\"}");
-
-    parts = shell::split_bridge_message("\n\n");
-    ASSERT_TRUE(parts);
-    EXPECT_EQ(parts->token, "");
-    EXPECT_EQ(parts->call, "");
-
-    for (const char* malformed : {"", "{\"id\":1}", "token\n{\"id\":1}"}) {
-        EXPECT_FALSE(shell::split_bridge_message(malformed)) << malformed;
-    }
-}
