@@ -128,6 +128,16 @@ def greet_round(build, subject, server, env, pin_cpu):
         stop(process)
 
 
+def with_one_retry(run, *args):
+    """A subject that now and then goes silent on a shared machine costs its round one more
+    try, not the whole run; a second silence still ends it."""
+    try:
+        return run(*args)
+    except RuntimeError as error:
+        print(f"{error}; trying that round once more", file=sys.stderr)
+        return run(*args)
+
+
 def median_of(rows, key):
     return statistics.median(row[key] for row in rows)
 
@@ -232,7 +242,8 @@ def main():
                 names = names[round_number % len(names):] + names[:round_number % len(names)]
                 for name in names:
                     env = subject_env(fresh_home(), display, bus_address)
-                    result = startup_round(build, catalogue[name], server, screen, env)
+                    result = with_one_retry(startup_round, build, catalogue[name], server,
+                                            screen, env)
                     if round_number > 0:
                         startup.setdefault(name, []).append(result)
                 print(f"start-up round {round_number} done", file=sys.stderr)
@@ -245,8 +256,8 @@ def main():
                     for pinned in (False, True):
                         for name, subject in greeters.items():
                             env = subject_env(fresh_home(), display, bus_address)
-                            report = greet_round(build, subject, server, env,
-                                                 cpu if pinned else None)
+                            report = with_one_retry(greet_round, build, subject, server, env,
+                                                    cpu if pinned else None)
                             if round_number > 0:
                                 greet.setdefault((name, pinned), []).append(report)
                     print(f"greet round {round_number} done", file=sys.stderr)
