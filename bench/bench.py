@@ -60,6 +60,10 @@ def subjects(build, home_of_round):
             {"WEBKIT_FORCE_COMPOSITING_MODE": "1"}),
         "(a) bare, direct": Subject("(a) bare, direct", lambda url: [bare]),
         "(b) bare, two-step": Subject("(b) bare, two-step", lambda url: [bare, "two-step"]),
+        # The engine's own floor in the mode the program's policy picks here.
+        "(b) bare, two-step, compositing off": Subject(
+            "(b) bare, two-step, compositing off", lambda url: [bare, "two-step"],
+            {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
         "chromium --app": Subject("chromium --app", chromium_argv),
     }
 
@@ -156,7 +160,8 @@ def print_startup(results, rounds):
     print("|---|---:|---:|---:|---:|---:|")
     for name in medians:
         if name.startswith("assistant"):
-            for base in ("chromium --app", "(b) bare, two-step"):
+            for base in ("chromium --app", "(b) bare, two-step",
+                         "(b) bare, two-step, compositing off"):
                 if base in medians and all(medians[base].values()):
                     cells = " | ".join(f"{medians[name][k] / medians[base][k]:.2f}" for k in keys)
                     print(f"| {name} / {base} | {cells} |")
