@@ -6,6 +6,7 @@
 #include "navigation_guard.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"
+#include "rgba_colour.hpp"
 
 #include <cmath>
 #include <memory>
@@ -45,9 +46,7 @@ void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
         webkit_settings_set_user_agent(web, settings.user_agent->c_str());
     }
     if (settings.background_color) {
-        const std::uint32_t c = *settings.background_color;
-        GdkRGBA rgba{((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0,
-                     ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
+        const GdkRGBA rgba = gdk_rgba_of(*settings.background_color);
         webkit_web_view_set_background_color(view, &rgba);
     }
 }

@@ -1,5 +1,7 @@
 #include "recovery/loading_placeholder.hpp"
 
+#include "rgba_colour.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -8,8 +10,8 @@ namespace shell {
 namespace {
 
 void set_colour(cairo_t* cr, std::uint32_t rgba) {
-    cairo_set_source_rgba(cr, ((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
-                          ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0);
+    const GdkRGBA colour = gdk_rgba_of(rgba);
+    gdk_cairo_set_source_rgba(cr, &colour);
 }
 
 } // namespace

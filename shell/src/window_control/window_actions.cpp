@@ -1,6 +1,7 @@
 #include "window_control/window_actions.hpp"
 
 #include "images/image_resource.hpp"
+#include "rgba_colour.hpp"
 #include "shell/arguments.hpp"
 #include "window_control/window_options.hpp"
 #include "window_control/window_target.hpp"
@@ -444,9 +445,7 @@ CommandResult set_background_color(ModuleCall& call) {
         if (!colour) {
             return Error{colour.error()};
         }
-        const std::uint32_t c = colour.value().value_or(0xffffffff);
-        const GdkRGBA rgba{((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0,
-                           ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
+        const GdkRGBA rgba = gdk_rgba_of(colour.value().value_or(0xffffffff));
         webkit_web_view_set_background_color(t.window.web_view(), &rgba);
         return {};
     });
