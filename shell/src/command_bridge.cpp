@@ -2,6 +2,7 @@
 
 #include "application_interface.hpp"
 #include "assets/builtin_address.hpp"
+#include "bridge/bridge_messages.hpp"
 #include "bridge/call_decoding.hpp"
 #include "bridge/reply_text.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::string_view module_prefix = "plugin:";
 
-// The messages of the shell's part in the web process (src/web_process/).
-constexpr const char* call_message = "shell:call";
-constexpr const char* reply_message = "shell:reply";
-
 struct Listener {
     ApplicationInterface* app;
     std::weak_ptr<GtkWebviewWindow> window;
@@ -24,8 +21,7 @@ struct Listener {
 
 // Answers the call's message with the reply as JSON text, once.
 Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id) {
-    std::shared_ptr<WebKitUserMessage> held(static_cast<WebKitUserMessage*>(g_object_ref(message)),
-                                            g_object_unref);
+    std::shared_ptr<WebKitUserMessage> held = retain(message);
     return Resolver([held = std::move(held), id = std::move(id)](Reply answer) {
         const std::string text = reply_text(id, answer);
         webkit_user_message_send_reply(

@@ -110,10 +110,8 @@ class Transfer {
         }
         GtkWindow* gtk_window = window->gtk_window();
         g_object_set_data(G_OBJECT(gtk_window), asking_key, GINT_TO_POINTER(1));
-        const std::shared_ptr<WebKitDownload> held(WEBKIT_DOWNLOAD(g_object_ref(download_)),
-                                                   g_object_unref);
-        const std::shared_ptr<GtkWindow> asked_on(GTK_WINDOW(g_object_ref(gtk_window)),
-                                                  g_object_unref);
+        const std::shared_ptr<WebKitDownload> held = retain(download_);
+        const std::shared_ptr<GtkWindow> asked_on = retain(gtk_window);
         ask_to_save(
             gtk_window, origin_of(window->committed_uri()), name_, [held, asked_on](bool save) {
                 g_object_set_data(G_OBJECT(asked_on.get()), asking_key, nullptr);

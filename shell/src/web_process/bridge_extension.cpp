@@ -2,6 +2,7 @@
 // script world of every top-level document one function that reaches the shell, and sends
 // each call as a message of the document's own page, so the shell knows the window and the
 // document a call came from without taking the page's word for either. Frames get nothing.
+#include "bridge/bridge_messages.hpp"
 #include "shell/gobject.hpp"
 
 #include <jsc/jsc.h>
@@ -10,13 +11,13 @@
 namespace {
 
 using shell::adopt;
+using shell::call_message;
 using shell::GError_ptr;
 using shell::GRef;
 using shell::out;
 
 // The page side's global, which it takes and removes before any script of the page runs.
 constexpr const char* connect_name = "__shellConnect";
-constexpr const char* call_message = "shell:call";
 
 // settle(replyText, failureText): exactly one of them is non-empty.
 void settle(JSCValue* settle, const char* reply, const char* failure) {

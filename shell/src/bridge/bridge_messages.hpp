@@ -1,0 +1,12 @@
+#pragma once
+// The messages between the shell's part in the web process (src/web_process/) and the
+// command bridge: both sides build from this one list.
+
+namespace shell {
+
+// A call from a top-level document to its web view: (document address, call text).
+inline constexpr const char* call_message = "shell:call";
+// The answer to it, sent as the call message's reply: the answer's JSON text.
+inline constexpr const char* reply_message = "shell:reply";
+
+} // namespace shell
