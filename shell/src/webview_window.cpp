@@ -188,8 +188,7 @@ Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world, HeldU
         return {};
     }
     Script held{std::move(script), world, until};
-    const bool may_run = first_load_done_ || (until == HeldUntil::Committed && first_commit_done_);
-    if (!may_run) {
+    if (!may_run(until)) {
         held_scripts_.push_back(std::move(held));
         return {};
     }
@@ -197,10 +196,14 @@ Result<void> GtkWebviewWindow::eval(std::string script, ScriptWorld world, HeldU
     return {};
 }
 
-void GtkWebviewWindow::release_held(HeldUntil reached) {
+bool GtkWebviewWindow::may_run(HeldUntil until) const {
+    return first_load_done_ || (until == HeldUntil::Committed && first_commit_done_);
+}
+
+void GtkWebviewWindow::release_held() {
     std::vector<Script> keep;
     for (Script& script : std::exchange(held_scripts_, {})) {
-        if (reached == HeldUntil::Loaded || script.until == HeldUntil::Committed) {
+        if (may_run(script.until)) {
             run_now(script);
         } else {
             keep.push_back(std::move(script));
@@ -227,11 +230,11 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     // listener.
     if (event == WEBKIT_LOAD_COMMITTED && !self->first_commit_done_) {
         self->first_commit_done_ = true;
-        self->release_held(HeldUntil::Committed);
+        self->release_held();
     }
     if (event == WEBKIT_LOAD_FINISHED && !self->first_load_done_) {
         self->first_load_done_ = true;
-        self->release_held(HeldUntil::Loaded);
+        self->release_held();
     }
 }
 

@@ -62,8 +62,10 @@ class GtkWebviewWindow final : public WebviewWindow,
         ScriptWorld world;
         HeldUntil until;
     };
-    // Runs the kept scripts that may run once the first page has got as far as `reached`.
-    void release_held(HeldUntil reached);
+    // Whether a script held until `until` may run, given how far the first page has got.
+    bool may_run(HeldUntil until) const;
+    // Runs the kept scripts that may run now, in order; keeps the rest.
+    void release_held();
     void run_now(const Script& script);
 
     std::string label_;
