@@ -1,6 +1,9 @@
 """Start-up as a user meets it: the window, where it goes, what it remembers, how it fails."""
 
+import os
+import pwd
 import shutil
+import subprocess
 import threading
 import urllib.parse
 
@@ -50,6 +53,48 @@ def test_env_file_supplies_the_startup_url(launch, server, tmp_path, layout):
     server.wait_request("/wanted")
     app.window()
     assert "/other" not in server.paths()
+
+
+@pytest.fixture
+def other_user():
+    """A second local user, made for the test and removed after it."""
+    if os.geteuid() != 0 or not shutil.which("useradd"):
+        pytest.skip("making another user needs root")
+    name = f"envtest{os.getpid()}"
+    subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                    name], check=True, capture_output=True)
+    try:
+        yield pwd.getpwnam(name).pw_uid
+    finally:
+        subprocess.run(["userdel", name], capture_output=True)
+
+
+@pytest.mark.parametrize("owner", ["another user", "the user"])
+def test_env_file_planted_through_a_symbolic_link_is_not_loaded(launch, server, tmp_path, owner,
+                                                                request):
+    # Another user who owns a folder above the working folder points a `.env` link there at a
+    # file of ours with their content (a page's download, say): neither is taken, and the user
+    # is told why.
+    planted = start_page(server, "/planted")
+    downloads = tmp_path / "Downloads"
+    downloads.mkdir()
+    (downloads / "report.env").write_text(f"STARTUP_URL={planted}\n")
+    shared = tmp_path / "shared"
+    work = shared / "work"
+    work.mkdir(parents=True)
+    (shared / ".env").symlink_to(downloads / "report.env")
+    if owner == "another user":
+        os.chown(shared, request.getfixturevalue("other_user"), -1)
+        said = (f"not looking for .env in {shared} or above: it belongs to another user "
+                f"(uid {shared.stat().st_uid})")
+    else:
+        said = f"ignoring {shared / '.env'}: it is a symbolic link"
+    app = launch(env={"STARTUP_URL": None}, cwd=work)
+    app.window()
+    with pytest.raises(AssertionError):
+        server.wait_request("/planted", timeout=5)
+    app.process.terminate()
+    assert said in app.wait_exit()[2].splitlines()
 
 
 def test_awkward_startup_url_is_assigned_as_text(launch, server):

@@ -34,9 +34,11 @@ class ProcessEnvironment final : public Environment {
 using shell::Error;
 using shell::Result;
 
-// The `.env` in `start` or the nearest ancestor that has one as a regular file (symbolic links
-// followed). Fails when there is none, or when an entry cannot be examined (then the search
-// stops there rather than reaching past it).
+// The `.env` in `start` or the nearest ancestor that has one as a regular file. Fails when
+// there is none, or when an entry cannot be examined (then the search stops there rather than
+// reaching past it). Someone else could have put a symbolic link, or a folder they may write,
+// in the way, so the search refuses to follow a `.env` that is a symbolic link and stops at
+// the first folder that another user owns or may write (a sticky one such as /tmp aside).
 Result<std::filesystem::path> find_nearest(const std::filesystem::path& start);
 
 // Reads entries from `input` and applies each before reading the next; a variable that `env`
@@ -44,13 +46,14 @@ Result<std::filesystem::path> find_nearest(const std::filesystem::path& start);
 // the ones applied before it.
 Result<void> load(std::istream& input, Environment& env);
 
-// find_nearest(start), then load() that file into `env`. Yields the file's path when it was
-// loaded to its end. A file that another user owns or that others may write is refused
-// unread, and the search does not go past it.
+// find_nearest(start), then load() that file into `env`, read from the very file that was
+// judged. Yields the file's path when it was loaded to its end. A file that another user owns
+// or that others may write (or, in a folder others may write, that has a second name) is
+// refused unread, and the search does not go past it.
 Result<std::filesystem::path> load_nearest(const std::filesystem::path& start, Environment& env);
 
-// The same, from the working directory into the process environment; a refused file is named,
-// with why, in one line on standard error.
+// The same, from the working directory into the process environment; a refused file or
+// folder is named, with why, in one line on standard error.
 Result<std::filesystem::path> load_nearest();
 
 } // namespace envfile

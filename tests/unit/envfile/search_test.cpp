@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(Search, SkipsWhatIsNotARegularFile) {
     write(".env", "A=parent\n");
     dir("a/.env"); // a directory
     dir("a/b");
-    fs::create_symlink("missing", root_ / "a/b/.env"); // dangling: as if not there
+    ASSERT_EQ(::mkfifo((root_ / "a/b/.env").c_str(), 0600), 0);
 
     const auto found = envfile::find_nearest(root_ / "a/b");
 
@@ -70,29 +71,104 @@ TEST_F(Search, SkipsWhatIsNotARegularFile) {
     EXPECT_EQ(found.value(), root_ / ".env");
 }
 
-TEST_F(Search, FollowsASymbolicLinkToAFile) {
-    write("real", "A=1\n");
+// Whoever can put a link in the way decides what it points at, and a file of ours with their
+// content is easy to come by (a download), so no link is followed, and none is looked past.
+TEST_F(Search, RefusesASymbolicLinkWhereverItPoints) {
+    struct Case {
+        const char* name;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"to a file of ours", "../real"},
+        {"dangling", "missing"},
+        {"a loop", ".env"},
+    };
+    write(".env", "A=parent\n");
+    write("real", "A=linked\n");
     dir("a");
-    fs::create_symlink("../real", root_ / "a/.env");
-    FakeEnvironment env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.target, root_ / "a/.env");
+        FakeEnvironment env;
 
-    const auto result = envfile::load_nearest(root_ / "a", env);
+        const auto result = envfile::load_nearest(root_ / "a", env);
 
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), root_ / "a/.env");
-    EXPECT_EQ(env.get("A"), "1");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(),
+                  "ignoring " + (root_ / "a/.env").string() + ": it is a symbolic link");
+        EXPECT_TRUE(env.variables.empty());
+        fs::remove(root_ / "a/.env");
+    }
 }
 
-TEST_F(Search, StopsWhereAnEntryCannotBeExamined) {
-    write(".env", "A=parent\n");
-    dir("a");
-    fs::create_symlink(".env", root_ / "a/.env"); // a loop: stat fails with ELOOP
+// The folder that holds the file decides who could have put it there, so each folder on the
+// way up is judged as the file is, and the search stops at the first that fails.
+TEST_F(Search, StopsAtAFolderOthersCouldHaveWritten) {
+    struct Case {
+        const char* name;
+        fs::perms extra;
+        int owner; // -1: ours
+        int group; // -1: ours
+        bool needs_root;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ours, private", fs::perms::none, -1, -1, false, true},
+        {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
+        {"writable by everyone, sticky", fs::perms::others_write | fs::perms::sticky_bit, -1, -1,
+         false, true},
+        {"another user's", fs::perms::none, 54321, -1, true, false},
+        {"another user's, sticky", fs::perms::others_write | fs::perms::sticky_bit, 54321, -1, true,
+         false},
+        {"root's", fs::perms::none, 0, 0, true, true},
+        {"writable by a shared group", fs::perms::group_write, -1, 54321, true, false},
+        {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
+    };
+    write(".env", "A=outer\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) {
+            continue; // only root can hand a folder to someone else
+        }
+        // The folder with the file, and one it is searched from.
+        const auto folder = dir("a");
+        dir("a/b");
+        write("a/.env", "A=inner\n");
+        fs::permissions(folder, fs::perms::owner_all | c.extra);
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.group), 0);
+        FakeEnvironment env;
+
+        const auto result = envfile::load_nearest(root_ / "a/b", env);
+
+        EXPECT_EQ(result.ok(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(env.get("A"), "inner");
+        } else {
+            EXPECT_EQ(
+                result.error().find("not looking for .env in " + folder.string() + " or above: "),
+                0u)
+                << result.error();
+            EXPECT_TRUE(env.variables.empty());
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// Where others may add names, a second name of one of our files is how they would plant it.
+TEST_F(Search, RefusesAFileWithAnotherNameInAFolderOthersMayWrite) {
+    write("ours", "A=linked\n");
+    const auto folder = dir("shared");
+    ASSERT_EQ(::link((root_ / "ours").c_str(), (folder / ".env").c_str()), 0);
     FakeEnvironment env;
 
-    const auto result = envfile::load_nearest(root_ / "a", env);
+    EXPECT_TRUE(envfile::load_nearest(folder, env).ok()); // our own folder: only we could
 
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(env.variables.empty());
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    const auto result = envfile::load_nearest(folder, env);
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "ignoring " + (folder / ".env").string() +
+                                  ": it has other names, in a folder that other users can write");
 }
 
 TEST_F(Search, StopsAtAFolderItMayNotSearch) {
