@@ -1,6 +1,7 @@
 #include "launch.hpp"
 
 #include "shell/gobject.hpp"
+#include "shell/own_environment.hpp"
 #include "windows_host.hpp"
 
 #include <array>
@@ -72,12 +73,14 @@ Environment launch_environment() {
         return name.starts_with(kOriginal) || name.starts_with(kUnset);
     };
 
-    Environment current;
+    Environment shell_sees;
     gchar** items = g_get_environ();
     for (gchar** item = items; item != nullptr && *item != nullptr; ++item) {
-        current.emplace_back(*item);
+        shell_sees.emplace_back(*item);
     }
     g_strfreev(items);
+    // First what the shell set for the engine, then what the start hook set before it.
+    const Environment current = shell::without_own_variables(std::move(shell_sees));
 
     struct Earlier {
         std::optional<std::string> value; // unset when the variable was not set

@@ -2,6 +2,7 @@
 
 import json
 import os
+import pathlib
 import stat
 import subprocess
 import time
@@ -25,6 +26,7 @@ LAUNCHER = """#!/bin/sh
   printf '], "ppid": %s, "sid": %s, "stdin": "%s"}\\n' "$PPID" "$(ps -o sid= -p $$ | tr -d ' ')" \\
     "$(readlink /proc/$$/fd/0)"
 } >> "$LAUNCH_LOG"
+env > "$LAUNCH_LOG.$$.env"
 """
 
 
@@ -109,6 +111,42 @@ def test_link_click(launch, server, launchers, name, button, modifier, address):
     assert record["sid"] != os.getsid(app.process.pid)
     assert record["stdin"] == "/dev/null"
     assert "/followed" not in server.paths()  # the click itself was cancelled
+
+
+def environment_of(pid):
+    entries = pathlib.Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    return dict(e.decode().split("=", 1) for e in entries if b"=" in e)
+
+
+def children_of(pid):
+    found = []
+    for stat_file in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat_file.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(stat_file.parent.name))
+    return found
+
+
+@pytest.mark.parametrize("user_set", [False, True], ids=["shell-set", "user-set"])
+def test_launched_programs_get_the_users_environment(launch, server, launchers, tmp_path,
+                                                     user_set):
+    # Under Xvfb the shell turns the engine's compositing off for itself in its environment;
+    # the user's browser must not inherit that. What the user set themselves still goes on.
+    variable = "WEBKIT_DISABLE_COMPOSITING_MODE"
+    launchers["env"].update({variable: "1"} if user_set else {variable: None})
+    launchers["env"]["ASSISTANT_TEST_USERS_OWN"] = "kept"
+    app, window = open_case(launch, server, launchers, "blank-https")
+    engine_helpers = [environment_of(pid) for pid in children_of(app.process.pid)]
+    assert any(env.get(variable) == "1" for env in engine_helpers)  # the shell did set it
+    click(app, window)
+    wait_until(launchers["launched"], timeout=10, what="a launcher")
+    launched = [line.split("=", 1)[0] for env_file in tmp_path.glob("launched.jsonl.*.env")
+                for line in env_file.read_text().splitlines()]
+    assert "ASSISTANT_TEST_USERS_OWN" in launched
+    assert (variable in launched) == user_set
 
 
 def test_remote_start_page_clicks_open_nothing(launch, server, launchers):

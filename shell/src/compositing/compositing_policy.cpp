@@ -1,5 +1,7 @@
 #include "compositing/compositing_policy.hpp"
 
+#include "compositing/own_variables.hpp"
+
 #include <cstring>
 #include <glib.h>
 #include <memory>
@@ -111,7 +113,7 @@ Compositing apply_compositing_policy() {
     const Compositing chosen = choose_compositing(probe_graphics_offer());
     if (chosen == Compositing::Software) {
         // Read by the engine in this process and by the helper processes it starts.
-        g_setenv(disable_variable, "1", TRUE);
+        set_own_variable(disable_variable, "1");
     }
     return chosen;
 }
