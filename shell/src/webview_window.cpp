@@ -4,6 +4,7 @@
 #include "images/rgba_image.hpp"
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
+#include "page_controls/context_menu.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"
 #include "rgba_colour.hpp"
@@ -127,6 +128,8 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
                                                [this](const std::string& uri) { load(uri); });
     guard_top_level_navigations(*this);
+    handle_page_keys(window_, [this](Reload how) { reload(how); });
+    offer_only_what_works(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
 
@@ -142,6 +145,14 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 void GtkWebviewWindow::load(const std::string& uri) {
     own_load_pending_ = true;
     webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebviewWindow::reload(Reload how) {
+    if (how == Reload::BypassingCache) {
+        webkit_web_view_reload_bypass_cache(web_view_);
+    } else {
+        webkit_web_view_reload(web_view_);
+    }
 }
 
 void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {

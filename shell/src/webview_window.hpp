@@ -4,6 +4,7 @@
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
+#include "page_controls/page_keys.hpp"
 
 #include <gtk/gtk.h>
 #include <memory>
@@ -51,6 +52,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     void load(const std::string& uri);
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
+    // What F5 and Ctrl+R do: the page shown, again.
+    void reload(Reload how);
     void show(const WindowSettings& settings);
     // Draws the loading ring natively until a page replaces the loading page.
     void cover_while_loading(const LoadingLook& look);
