@@ -1,10 +1,10 @@
 #pragma once
 // A GTK window holding one WebKit web view, made from WindowSettings.
 
+#include "page_controls/page_keys.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
-#include "page_controls/page_keys.hpp"
 
 #include <gtk/gtk.h>
 #include <memory>
