@@ -2,6 +2,7 @@
 
 #include "access_rules.hpp"
 #include "shell/embedded_frontend.hpp"
+#include "shell/embedded_loading_look.hpp"
 
 #include <opener/link_opener.hpp>
 #include <shell/page_api.hpp>
@@ -65,8 +66,7 @@ shell::ApplicationDescription build_application_description() {
     description.assets = shell::embedded::builtin_assets();
     description.capabilities = {main_window_capability()};
     // The loading page as src/styles.css draws it, so the shell can draw the same ring.
-    description.loading_look =
-        shell::LoadingLook{"index.html", 0x808080ff, 0xffffff4d, 0xffffffffU, 50, 5, 1};
+    description.loading_look = shell::embedded::loading_look();
     return description;
 }
 
