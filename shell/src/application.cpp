@@ -238,8 +238,18 @@ Application::~Application() = default;
 void Application::run(EventCallback callback) {
     record_main_thread();
     // Before any window: two processes must never write the same cookie and site files.
-    SingleInstance instance(impl_->description.identity.identifier);
+    SingleInstance instance(impl_->description.identity.identifier, impl_->start_up_address);
     if (!instance.is_first()) {
+        const auto running = instance.first_start_up_address();
+        if (!impl_->start_up_address.empty() && running != impl_->start_up_address) {
+            // Dropping the address without a word would leave the user wondering.
+            std::fprintf(stderr,
+                         "%s is already running%s%s: its window was raised, and the start-up "
+                         "address %s was not taken\n",
+                         impl_->description.identity.product_name.c_str(),
+                         running ? ", at " : "", running ? running->c_str() : "",
+                         impl_->start_up_address.c_str());
+        }
         std::exit(0);
     }
     instance.on_later_start([this] { present_first_visible_window(*impl_); });

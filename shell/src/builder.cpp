@@ -16,6 +16,7 @@ struct ApplicationBuilder::Parts {
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::string> notifying_addresses;
+    std::string start_up_address;
 };
 
 ApplicationBuilder::ApplicationBuilder() : parts_(std::make_unique<Parts>()) {}
@@ -47,6 +48,11 @@ ApplicationBuilder& ApplicationBuilder::set_startup_hook(StartupHook hook) {
 
 ApplicationBuilder& ApplicationBuilder::allow_notifications_from(std::string address) {
     parts_->notifying_addresses.push_back(std::move(address));
+    return *this;
+}
+
+ApplicationBuilder& ApplicationBuilder::set_start_up_address(std::string address) {
+    parts_->start_up_address = std::move(address);
     return *this;
 }
 
@@ -112,6 +118,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->description = std::move(description);
     impl->command_handler = std::move(parts_->command_handler);
     impl->startup_hook = std::move(parts_->startup_hook);
+    impl->start_up_address = std::move(parts_->start_up_address);
     impl->modules = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
     impl->rules = std::move(rules).value();

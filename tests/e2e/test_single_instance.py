@@ -47,3 +47,22 @@ def test_starts_without_a_session_bus(launch, server, tmp_path):
     server.wait_request("/start")
     app.window()
     assert app.process.poll() is None
+
+
+def test_second_start_for_another_address_says_it_was_not_taken(launch, server):
+    start = server.page("/start", "<!doctype html><title>start</title><p>start")
+    other = server.page("/other", "<!doctype html><title>other</title><p>other")
+    first = launch(env={"STARTUP_URL": start})
+    server.wait_request("/start")
+    first.window()
+
+    same = launch(env={"STARTUP_URL": start})
+    status, _, err = same.wait_exit()
+    assert (status, err) == (0, "")
+
+    second = launch(env={"STARTUP_URL": other})
+    status, _, err = second.wait_exit()
+    assert status == 0
+    assert err.splitlines() == [f"assistant is already running, at {start}: its window "
+                                f"was raised, and the start-up address {other} was not taken"]
+    assert "/other" not in server.paths()
