@@ -246,9 +246,8 @@ void Application::run(EventCallback callback) {
             std::fprintf(stderr,
                          "%s is already running%s%s: its window was raised, and the start-up "
                          "address %s was not taken\n",
-                         impl_->description.identity.product_name.c_str(),
-                         running ? ", at " : "", running ? running->c_str() : "",
-                         impl_->start_up_address.c_str());
+                         impl_->description.identity.product_name.c_str(), running ? ", at " : "",
+                         running ? running->c_str() : "", impl_->start_up_address.c_str());
         }
         std::exit(0);
     }

@@ -4,9 +4,9 @@
 #include "shell/gobject.hpp"
 
 #include <functional>
+#include <gtk/gtk.h>
 #include <optional>
 #include <string>
-#include <gtk/gtk.h>
 #include <string_view>
 
 namespace shell {
