@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 scripts/install-missing.sh chromium strace linux-perf
-scripts/build.sh >/dev/null
+scripts/build.sh -DASSISTANT_BUILD_BENCH=ON >/dev/null
 build_dir=$(realpath "${BUILD_DIR:-build}")
 as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)
