@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* requests_key = "shell-download-requests";
 constexpr const char* watched_key = "shell-downloads-watched";
+constexpr const char* popup_load_key = "shell-downloads-popup-load";
 constexpr gint64 progress_interval = G_USEC_PER_SEC;
 constexpr unsigned most_numbers = 1000;
 
@@ -87,6 +88,11 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     }
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        // A pop-up's first load repeats its opener's request, noted there, without the gesture.
+        if (g_object_steal_data(G_OBJECT(view), popup_load_key)) {
+            return FALSE;
+        }
+        [[fallthrough]];
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         note_navigation(*requests, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         return FALSE; // only watching: the engine's and others' decisions stand
@@ -209,10 +215,13 @@ class Transfer {
         if (partial_) {
             g_unlink(partial_->c_str());
         }
-        if (approved_ && !cancelled_ &&
-            !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
-                             WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-            notice_.failed(name_, error->message);
+        if (!cancelled_ && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                            WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+            failure_ = error->message;
+        }
+        // A file still waiting on the question is told about once the user wants it.
+        if (approved_ && failure_) {
+            notice_.failed(name_, *failure_);
         }
     }
 
@@ -247,7 +256,9 @@ class Transfer {
             return;
         }
         approved_ = true;
-        if (complete_) {
+        if (failure_) {
+            notice_.failed(name_, *failure_);
+        } else if (complete_) {
             finished();
         }
     }
@@ -332,6 +343,7 @@ class Transfer {
     std::string folder_;
     std::optional<std::string> partial_;
     gint64 last_shown_ = 0;
+    std::optional<std::string> failure_;
     bool complete_ = false;
     bool failed_ = false;
     bool cancelled_ = false;
@@ -382,6 +394,9 @@ void watch_downloads(Application::Impl& app, GtkWebviewWindow& window, WebKitWeb
         new std::shared_ptr<DownloadRequests>(shared ? *shared
                                                      : std::make_shared<DownloadRequests>()),
         [](gpointer held) { delete static_cast<std::shared_ptr<DownloadRequests>*>(held); });
+    if (shared) {
+        g_object_set_data(G_OBJECT(view), popup_load_key, GINT_TO_POINTER(1));
+    }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
         g_signal_connect(view, input, G_CALLBACK(on_input), nullptr);

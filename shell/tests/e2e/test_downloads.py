@@ -134,11 +134,13 @@ def answer_question(app, title, key):
 UNSHOWABLE = b"\x00\x01binary\xff" * 300
 
 
-@pytest.mark.parametrize("where", ["page", "script after the click", "frame"])
+@pytest.mark.parametrize("where", ["page", "script after the click", "key", "frame", "pop-up"])
 def test_clicked_link_to_what_the_engine_cannot_show_is_saved(launch, server, downloads, where):
     server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
                                         UNSHOWABLE)
     link = '<a href="/files/data.bin">get</a>'
+    if where == "pop-up":
+        link = '<a href="/files/data.bin" target="_blank">get</a>'
     if where == "script after the click":
         link = ('<a href="#" onclick="location = \'/files/data.bin\'; return false">get</a>')
     if where == "frame":
@@ -147,10 +149,16 @@ def test_clicked_link_to_what_the_engine_cannot_show_is_saved(launch, server, do
                               "{ method: 'POST', body: 'inner' }));</script>")
         link = ('<iframe src="/inner" style="position: fixed; inset: 0; width: 100%; '
                 'height: 100%; border: 0"></iframe>')
-    app, window = open_page(launch, server, start_page(server, link))
+    script = 'document.querySelector("a").focus()' if where == "key" else ""
+    app, window = open_page(launch, server, start_page(server, link, script))
     if where == "frame":
         wait_until(lambda: ("/ready", "inner") in server.bodies, what="the frame")
-    app.click(window, 300, 240)
+    if where == "key":
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=app.env, check=True,
+                       timeout=10)
+        subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
+    else:
+        app.click(window, 300, 240)
     wait_until(lambda: files(downloads) == ["data.bin"], what="the download")
     assert (downloads / "data.bin").read_bytes() == UNSHOWABLE
     assert question_titles(app) == []
