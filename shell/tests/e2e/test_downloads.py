@@ -164,6 +164,18 @@ def test_clicked_link_to_what_the_engine_cannot_show_is_saved(launch, server, do
     assert question_titles(app) == []
 
 
+def test_frame_no_gesture_led_to_what_the_engine_cannot_show_saves_nothing(
+        launch, server, downloads):
+    server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
+                                        UNSHOWABLE)
+    body = '<iframe src="/files/data.bin"></iframe><a href="/file">get</a>'
+    app, window = open_page(launch, server, start_page(server, body))
+    server.wait_request("/files/data.bin")
+    app.click(window, 300, 240)
+    wait_until(lambda: files(downloads) == ["bash_aliases"], what="the clicked download")
+    assert question_titles(app) == []
+
+
 def test_script_navigation_to_what_the_engine_cannot_show_asks_first(launch, server, downloads):
     server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
                                         UNSHOWABLE)
@@ -190,7 +202,7 @@ FLOOD = 15
 ])
 @pytest.mark.parametrize("answer", ["Escape", "alt+s"])
 def test_one_click_saves_one_file_at_most_and_asks_once_for_the_rest(
-        launch, server, downloads, made_by, unasked, answer):
+        launch, server, downloads, home, made_by, unasked, answer):
     for i in range(FLOOD):
         server.routes[f"/flood/{i}"] = (
             200, {"Content-Type": "text/plain",
@@ -220,3 +232,5 @@ def test_one_click_saves_one_file_at_most_and_asks_once_for_the_rest(
         app.click(window, 20, 20)
         wait_until(lambda: "later.txt" in files(downloads), what="the later download")
         assert files(downloads) == sorted(first + ["later.txt"])
+    # What waited on the question is gone from the program's own folder either way.
+    assert [p.name for p in home.rglob("waiting-downloads/*")] == []
