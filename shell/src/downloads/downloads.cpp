@@ -55,7 +55,7 @@ void note_navigation(DownloadRequests& requests, WebKitNavigationPolicyDecision*
     }
 }
 
-// Answers no content, or an error the server describes: nothing a user would keep as a file.
+// A response without content, or with an error status: nothing a user would keep as a file.
 bool nothing_to_save(WebKitURIResponse* response) {
     const guint status = webkit_uri_response_get_status_code(response);
     return status != 0 && (status < 200 || status >= 300 || status == 204 || status == 205);
