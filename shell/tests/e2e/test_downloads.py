@@ -4,6 +4,7 @@ cannot do behind the user's back, and what the user is told."""
 import os
 import stat
 import subprocess
+import threading
 
 import pytest
 
@@ -186,6 +187,31 @@ def test_script_navigation_to_what_the_engine_cannot_show_asks_first(launch, ser
     answer_question(app, "Save file\\?", "alt+s")
     wait_until(lambda: files(downloads) == ["data.bin"], what="the download")
     assert (downloads / "data.bin").read_bytes() == UNSHOWABLE
+
+
+
+def test_file_still_arriving_when_the_user_says_save_is_saved_whole(launch, server, downloads):
+    release = threading.Event()
+
+    def in_two_halves(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(2 * len(UNSHOWABLE)))
+        handler.end_headers()
+        handler.wfile.write(UNSHOWABLE)
+        handler.wfile.flush()
+        release.wait(30)
+        handler.wfile.write(UNSHOWABLE)
+
+    server.routes["/files/slow.bin"] = in_two_halves
+    url = start_page(server, "", 'setTimeout(() => { location = "/files/slow.bin"; }, 0)')
+    app = launch(args=["pages", url])
+    wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    answer_question(app, "Save file\\?", "alt+s")
+    assert files(downloads) == []
+    release.set()
+    wait_until(lambda: files(downloads) == ["slow.bin"], what="the download")
+    assert (downloads / "slow.bin").read_bytes() == UNSHOWABLE * 2
 
 
 FLOOD = 15
