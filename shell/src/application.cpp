@@ -135,7 +135,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         description.loading_look.value_or(LoadingLook{}), opener);
     attach_command_bridge(*this, window);
     allow_new_windows(*this, *window);
-    watch_downloads(*this, *window);
+    watch_downloads(*this, *window, opener);
     if (!site_permissions) {
         site_permissions = std::make_shared<SitePermissions>(description, notifying_addresses);
     }

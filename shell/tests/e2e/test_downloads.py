@@ -4,6 +4,7 @@ cannot do behind the user's back, and what the user is told."""
 import os
 import stat
 import subprocess
+import threading
 
 import pytest
 
@@ -113,3 +114,149 @@ def test_download_no_click_started_is_asked_about_first(launch, server, download
         wait_until(lambda: not x("xdotool", "search", "--onlyvisible", "--name", "^Save file\\?$",
                                  env=app.env).stdout.strip(), what="the question to close")
         assert files(downloads) == []
+
+
+def question_titles(app):
+    found = x("xdotool", "search", "--onlyvisible", "--name", "^Save .*\\?$", env=app.env)
+    return [x("xdotool", "getwindowname", w, env=app.env).stdout.strip()
+            for w in found.stdout.split()]
+
+
+def answer_question(app, title, key):
+    question = x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
+                 env=app.env).stdout.split()[0]
+    # Without a window manager nothing hands the focus over; a user would click the dialog.
+    subprocess.run(["xdotool", "windowfocus", "--sync", question], env=app.env, check=True,
+                   timeout=10)
+    subprocess.run(["xdotool", "key", key], env=app.env, check=True, timeout=10)
+    wait_until(lambda: not question_titles(app), what="the question to close")
+
+
+UNSHOWABLE = b"\x00\x01binary\xff" * 300
+
+
+@pytest.mark.parametrize("where", ["page", "script after the click", "key", "frame", "pop-up"])
+def test_clicked_link_to_what_the_engine_cannot_show_is_saved(launch, server, downloads, where):
+    server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
+                                        UNSHOWABLE)
+    link = '<a href="/files/data.bin">get</a>'
+    if where == "pop-up":
+        link = '<a href="/files/data.bin" target="_blank">get</a>'
+    if where == "script after the click":
+        link = ('<a href="#" onclick="location = \'/files/data.bin\'; return false">get</a>')
+    if where == "frame":
+        server.page("/inner", f"<!doctype html><style>a {{ position: fixed; inset: 0; }}</style>"
+                              f"{link}<script>addEventListener('load', () => fetch('/ready', "
+                              "{ method: 'POST', body: 'inner' }));</script>")
+        link = ('<iframe src="/inner" style="position: fixed; inset: 0; width: 100%; '
+                'height: 100%; border: 0"></iframe>')
+    script = 'document.querySelector("a").focus()' if where == "key" else ""
+    app, window = open_page(launch, server, start_page(server, link, script))
+    if where == "frame":
+        wait_until(lambda: ("/ready", "inner") in server.bodies, what="the frame")
+    if where == "key":
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=app.env, check=True,
+                       timeout=10)
+        subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
+    else:
+        app.click(window, 300, 240)
+    wait_until(lambda: files(downloads) == ["data.bin"], what="the download")
+    assert (downloads / "data.bin").read_bytes() == UNSHOWABLE
+    assert question_titles(app) == []
+
+
+def test_frame_no_gesture_led_to_what_the_engine_cannot_show_saves_nothing(
+        launch, server, downloads):
+    server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
+                                        UNSHOWABLE)
+    body = '<iframe src="/files/data.bin"></iframe><a href="/file">get</a>'
+    app, window = open_page(launch, server, start_page(server, body))
+    server.wait_request("/files/data.bin")
+    app.click(window, 300, 240)
+    wait_until(lambda: files(downloads) == ["bash_aliases"], what="the clicked download")
+    assert question_titles(app) == []
+
+
+def test_script_navigation_to_what_the_engine_cannot_show_asks_first(launch, server, downloads):
+    server.routes["/files/data.bin"] = (200, {"Content-Type": "application/octet-stream"},
+                                        UNSHOWABLE)
+    url = start_page(server, "", 'setTimeout(() => { location = "/files/data.bin"; }, 0)')
+    app = launch(args=["pages", url])
+    wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    assert files(downloads) == []
+    answer_question(app, "Save file\\?", "alt+s")
+    wait_until(lambda: files(downloads) == ["data.bin"], what="the download")
+    assert (downloads / "data.bin").read_bytes() == UNSHOWABLE
+
+
+
+def test_file_still_arriving_when_the_user_says_save_is_saved_whole(launch, server, downloads):
+    release = threading.Event()
+
+    def in_two_halves(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(2 * len(UNSHOWABLE)))
+        handler.end_headers()
+        handler.wfile.write(UNSHOWABLE)
+        handler.wfile.flush()
+        release.wait(30)
+        handler.wfile.write(UNSHOWABLE)
+
+    server.routes["/files/slow.bin"] = in_two_halves
+    url = start_page(server, "", 'setTimeout(() => { location = "/files/slow.bin"; }, 0)')
+    app = launch(args=["pages", url])
+    wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    answer_question(app, "Save file\\?", "alt+s")
+    assert files(downloads) == []
+    release.set()
+    wait_until(lambda: files(downloads) == ["slow.bin"], what="the download")
+    assert (downloads / "slow.bin").read_bytes() == UNSHOWABLE * 2
+
+
+FLOOD = 15
+
+
+@pytest.mark.parametrize("made_by, unasked", [
+    # Frames a click's script makes are never the user's own.
+    ('const f = document.createElement("iframe"); f.src = `/flood/${i}`; '
+     'document.body.append(f);', 0),
+    # Links a click's script clicks in frames of its own: the first is the click's one file.
+    ('const f = document.createElement("iframe"); document.body.append(f); '
+     'const a = f.contentDocument.createElement("a"); a.href = `/flood/${i}`; '
+     'f.contentDocument.body.append(a); a.click();', 1),
+])
+@pytest.mark.parametrize("answer", ["Escape", "alt+s"])
+def test_one_click_saves_one_file_at_most_and_asks_once_for_the_rest(
+        launch, server, downloads, home, made_by, unasked, answer):
+    for i in range(FLOOD):
+        server.routes[f"/flood/{i}"] = (
+            200, {"Content-Type": "text/plain",
+                  "Content-Disposition": f'attachment; filename="flood-{i}.txt"'}, f"file {i}")
+    server.routes["/later"] = (200, {"Content-Type": "text/plain",
+                                     "Content-Disposition": 'attachment; filename="later.txt"'},
+                               "later")
+    body = ('<div id="hit" style="position: fixed; inset: 0"></div>'
+            '<a id="later" href="/later" style="position: fixed; left: 0; top: 0; width: 40px; '
+            'height: 40px; z-index: 1">later</a>')
+    script = ('document.getElementById("hit").addEventListener("click", () => { '
+              f'for (let i = 0; i < {FLOOD}; i++) {{ {made_by} }} }})')
+    app, window = open_page(launch, server, start_page(server, body, script))
+    app.click(window, 300, 240)
+    asked = FLOOD - unasked
+    wait_until(lambda: question_titles(app) == [f"Save {asked} files?"],
+               what="one question naming the rest")
+    wait_until(lambda: len(files(downloads)) == unasked, what="the unasked download")
+    first = files(downloads)
+    answer_question(app, f"Save {asked} files\\?", answer)
+    if answer == "alt+s":
+        wait_until(lambda: files(downloads) == sorted(f"flood-{i}.txt" for i in range(FLOOD)),
+                   what="every file")
+        assert (downloads / "flood-7.txt").read_text() == "file 7"
+    else:
+        # A later click's file arrives after any the question let through would have.
+        app.click(window, 20, 20)
+        wait_until(lambda: "later.txt" in files(downloads), what="the later download")
+        assert files(downloads) == sorted(first + ["later.txt"])
+    # What waited on the question is gone from the program's own folder either way.
+    assert [p.name for p in home.rglob("waiting-downloads/*")] == []
