@@ -4,6 +4,7 @@
 #include "application_interface.hpp"
 #include "document_watch.hpp"
 #include "permissions/site_permissions.hpp"
+#include "pop_up_rule.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
@@ -33,6 +34,7 @@ struct Application::Impl final : ApplicationInterface {
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
     std::vector<std::string> notifying_addresses;      // their origins may show notifications
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
+    PopUpRule pop_ups;                                 // of every window's pages
 
     Result<void> create_window(const WindowSettings& settings);
     // Makes a window with its bridge, but loads and shows nothing and tells no module. A
