@@ -1,6 +1,7 @@
 #include "site_permissions.hpp"
 
 #include "frame_guard_script.hpp"
+#include "notification_budget.hpp"
 #include "permission_dialog.hpp"
 #include "permission_kind.hpp"
 #include "user_folders.hpp"
@@ -176,6 +177,34 @@ class ViewPermissions {
             answer(waiting.request.get(), false);
         }
         page_answers_.clear();
+        for (const GRef<WebKitNotification>& notification : std::exchange(notices_, {})) {
+            g_signal_handlers_disconnect_by_data(notification.get(), this);
+        }
+        notice_budget_ = {};
+    }
+
+    // The document's notifications on the desktop, oldest first, within its budget.
+    bool admit_notice(WebKitNotification* notification) {
+        if (!notice_budget_.admit(NotificationBudget::Clock::now())) {
+            return false;
+        }
+        if (notices_.size() >= NotificationBudget::most_at_once) {
+            GRef<WebKitNotification> oldest = std::move(notices_.front());
+            notices_.pop_front();
+            g_signal_handlers_disconnect_by_data(oldest.get(), this);
+            webkit_notification_close(oldest.get()); // off the desktop, and the page hears it
+        }
+        g_signal_connect(notification, "closed", G_CALLBACK(on_notice_closed), this);
+        notices_.push_back(retain(notification));
+        return true;
+    }
+
+    static void on_notice_closed(WebKitNotification* closed, gpointer data) {
+        auto* self = static_cast<ViewPermissions*>(data);
+        g_signal_handlers_disconnect_by_data(closed, self);
+        std::erase_if(self->notices_, [closed](const GRef<WebKitNotification>& notification) {
+            return notification.get() == closed;
+        });
     }
 
     std::optional<WebKitPermissionState> query(std::string_view name, std::string_view origin) {
@@ -220,7 +249,7 @@ class ViewPermissions {
     static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
                                          gpointer data) {
         auto* self = static_cast<ViewPermissions*>(data);
-        if (self->site_->may_notify(self->origin_)) {
+        if (self->site_->may_notify(self->origin_) && self->admit_notice(notification)) {
             self->site_->notifications().show(view, notification);
         } else {
             webkit_notification_close(notification);
@@ -244,6 +273,8 @@ class ViewPermissions {
     std::map<std::string, bool> page_answers_;
     std::deque<Waiting> waiting_;
     std::unique_ptr<PermissionDialog> dialog_;
+    NotificationBudget notice_budget_;
+    std::deque<GRef<WebKitNotification>> notices_;
 };
 
 WebKitUserScript* frame_guard() {
