@@ -1,5 +1,6 @@
 #include "site_permissions.hpp"
 
+#include "clipboard_text.hpp"
 #include "frame_guard_script.hpp"
 #include "notification_budget.hpp"
 #include "permission_dialog.hpp"
@@ -157,7 +158,11 @@ class ViewPermissions {
         waiting_.pop_front();
         for (PermissionKind kind : asked.ask.kinds) {
             const std::string key = answer_key(kind, asked.ask);
-            page_answers_[key] = given.allowed;
+            // The engine asks for the clipboard only in answer to the user's own input, so
+            // asking again after a denial cannot pester; any other page could ask in a loop.
+            if (given.allowed || given.remember || kind != PermissionKind::ClipboardRead) {
+                page_answers_[key] = given.allowed;
+            }
             if (given.remember) {
                 if (auto kept = site_->remembered().remember(origin_, key, given.allowed); !kept) {
                     g_warning("cannot keep a permission answer: %s", kept.error().c_str());
@@ -169,8 +174,9 @@ class ViewPermissions {
         ask_next();
     }
 
-    // Answers given without "remember" hold for the document they were given to; what is
-    // still waiting is refused, as its page is gone.
+    // Answers given without "remember" hold for the document they were given to (but for a
+    // clipboard denial, which holds for its request alone); what is still waiting is refused,
+    // as its page is gone.
     void leave_document() {
         dialog_.reset();
         for (Waiting& waiting : std::exchange(waiting_, {})) {
@@ -331,6 +337,7 @@ void SitePermissions::watch(GtkWebviewWindow& window) {
     // each use is the user's answer to a question.
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
     webkit_user_content_manager_add_script(window.content_manager(), frame_guard());
+    offer_clipboard_text_to_pages(window.gtk_window());
     g_object_set_data_full(G_OBJECT(view), "shell-site-permissions",
                            std::make_unique<ViewPermissions>(shared_from_this(), view).release(),
                            [](gpointer data) { delete static_cast<ViewPermissions*>(data); });
