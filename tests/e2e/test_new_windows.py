@@ -102,6 +102,7 @@ def test_one_click_opens_one_window_however_many_it_asks_for(launch, server, tim
     app, window = flooding_page(launch, server, times)
     app.click(window, 20, 20)
     assert server.report() == {"trusted": True, "opened": 1}
+    server.wait_request("/child")
     wait_until(lambda: len(app.visible_windows()) == 2, what="the one pop-up")
     assert server.paths().count("/child") == 1
 
@@ -122,6 +123,7 @@ def test_a_script_alone_opens_nothing(launch, server):
     # The same page does open one for a real click: nothing else kept them shut.
     app.click(window, 20, 20)
     assert server.report() == {"trusted": True, "opened": 1}
+    server.wait_request("/child")
     wait_until(lambda: len(app.visible_windows()) == 2, what="the clicked pop-up")
     assert server.paths().count("/child") == 1
 
