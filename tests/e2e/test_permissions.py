@@ -146,10 +146,15 @@ def test_clipboard_reading_gives_the_copied_text_once_allowed(launch, server, co
     wait_until(lambda: app.visible_windows() == [main], what="the dialog to close")
     app.click(main, 300, 300)
     dialog, _ = question(app, main)
-    answer(app, dialog, ["alt+a"])
+    answer(app, dialog, ["alt+r", "alt+a"])
     assert server.report() == {"text": "copied in a terminal ✓"}
+    # Allowed for good: a new copy is read at once, with no question.
+    copied_elsewhere("copied again", targets)
+    app.click(main, 300, 300)
+    assert server.report() == {"text": "copied again"}
+    assert app.visible_windows() == [main]
     # Other programs still paste the same text.
-    assert read_other_program_paste(app.env) == "copied in a terminal ✓"
+    assert read_other_program_paste(app.env) == "copied again"
 
 
 def test_clipboard_of_rich_contents_stays_with_its_program(launch, server, copied_elsewhere):
@@ -157,8 +162,6 @@ def test_clipboard_of_rich_contents_stays_with_its_program(launch, server, copie
     main = app.window()
     assert server.report() == {"ready": True}
     owner = copied_elsewhere("<b>rich</b>", ["text/html", "UTF8_STRING"])
-    subprocess.run(["xdotool", "windowfocus", "--sync", main], env=app.env, check=True,
-                   capture_output=True, timeout=20)
     app.click(main, 300, 300)
     dialog, _ = question(app, main)
     answer(app, dialog, ["alt+a"])

@@ -2,6 +2,7 @@
 
 #include "shell/gobject.hpp"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -9,8 +10,8 @@ namespace shell {
 
 namespace {
 
-// Counts the clipboard's changes, so that text read before one is not put back after it.
-guint64 changes = 0;
+// Set while the clipboard is ours by our own taking over, until the toolkit tells of it.
+bool taking_over = false;
 
 GtkClipboard* clipboard() {
     return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -42,59 +43,50 @@ bool only_plain_text_missing_its_name(GdkAtom* targets, int count) {
     return true;
 }
 
+using Then = std::function<void()>;
+
 void take_over_text(GtkClipboard*, const char* text, gpointer data) {
-    const auto asked_at = static_cast<guint64>(GPOINTER_TO_SIZE(data));
-    if (text && asked_at == changes && held_by_another_program()) {
+    const std::unique_ptr<Then> then(static_cast<Then*>(data));
+    if (text && held_by_another_program()) {
+        taking_over = true;
         gtk_clipboard_set_text(clipboard(), text, -1);
     }
+    (*then)();
 }
 
-void targets_known(GtkClipboard*, GdkAtom* targets, int count, gpointer) {
+void targets_known(GtkClipboard*, GdkAtom* targets, int count, gpointer data) {
+    std::unique_ptr<Then> then(static_cast<Then*>(data));
     if (only_plain_text_missing_its_name(targets, count) && held_by_another_program()) {
-        gtk_clipboard_request_text(clipboard(), take_over_text, GSIZE_TO_POINTER(changes));
-    }
-}
-
-void look_at_clipboard() {
-    if (held_by_another_program()) {
-        gtk_clipboard_request_targets(clipboard(), targets_known, nullptr);
-    }
-}
-
-bool a_window_of_ours_is_active() {
-    GList* windows = gtk_window_list_toplevels();
-    bool active = false;
-    for (GList* each = windows; each && !active; each = each->next) {
-        active = gtk_window_is_active(GTK_WINDOW(each->data));
-    }
-    g_list_free(windows);
-    return active;
-}
-
-void watch_clipboard_once() {
-    static bool watching = false;
-    if (std::exchange(watching, true)) {
+        gtk_clipboard_request_text(clipboard(), take_over_text, then.release());
         return;
     }
-    g_signal_connect(clipboard(), "owner-change",
-                     G_CALLBACK(+[](GtkClipboard*, GdkEvent*, gpointer) {
-                         ++changes;
-                         if (a_window_of_ours_is_active()) {
-                             look_at_clipboard();
-                         }
-                     }),
-                     nullptr);
+    (*then)();
+}
+
+void on_owner_change(GtkClipboard* changed, GdkEvent*, gpointer) {
+    if (std::exchange(taking_over, false) && !held_by_another_program()) {
+        // Connected before the engine's own handler, which counts changes: the text is the
+        // one it was, so the read it is answering goes on.
+        g_signal_stop_emission_by_name(changed, "owner-change");
+    }
 }
 
 } // namespace
 
-void offer_clipboard_text_to_pages(GtkWindow* window) {
-    watch_clipboard_once();
-    g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
-                         look_at_clipboard();
-                         return FALSE;
-                     }),
-                     nullptr);
+void watch_clipboard_owner() {
+    static bool watching = false;
+    if (!std::exchange(watching, true)) {
+        g_signal_connect(clipboard(), "owner-change", G_CALLBACK(on_owner_change), nullptr);
+    }
+}
+
+void offer_clipboard_text(std::function<void()> then) {
+    auto held = std::make_unique<Then>(std::move(then));
+    if (!held_by_another_program()) {
+        (*held)();
+        return;
+    }
+    gtk_clipboard_request_targets(clipboard(), targets_known, held.release());
 }
 
 } // namespace shell

@@ -52,6 +52,11 @@ std::optional<PermissionAsk> ask_of(WebKitPermissionRequest* request) {
 }
 
 void answer(WebKitPermissionRequest* request, bool allowed) {
+    if (allowed && WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        std::shared_ptr<WebKitPermissionRequest> held = retain(request);
+        offer_clipboard_text([held] { webkit_permission_request_allow(held.get()); });
+        return;
+    }
     if (allowed) {
         webkit_permission_request_allow(request);
     } else {
@@ -337,7 +342,7 @@ void SitePermissions::watch(GtkWebviewWindow& window) {
     // each use is the user's answer to a question.
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
     webkit_user_content_manager_add_script(window.content_manager(), frame_guard());
-    offer_clipboard_text_to_pages(window.gtk_window());
+    watch_clipboard_owner();
     g_object_set_data_full(G_OBJECT(view), "shell-site-permissions",
                            std::make_unique<ViewPermissions>(shared_from_this(), view).release(),
                            [](gpointer data) { delete static_cast<ViewPermissions*>(data); });
