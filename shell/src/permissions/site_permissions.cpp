@@ -53,6 +53,7 @@ std::optional<PermissionAsk> ask_of(WebKitPermissionRequest* request) {
 
 void answer(WebKitPermissionRequest* request, bool allowed) {
     if (allowed && WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        // Text the engine would not see is offered as it reads it first (clipboard_text.hpp).
         std::shared_ptr<WebKitPermissionRequest> held = retain(request);
         offer_clipboard_text([held] { webkit_permission_request_allow(held.get()); });
         return;
