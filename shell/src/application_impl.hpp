@@ -29,12 +29,12 @@ struct Application::Impl final : ApplicationInterface {
     DocumentWatch documents{[this](const std::string& webview) { document_ended(webview); }};
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
+    PopUpRule pop_ups; // of every window's pages; outlives the windows, which tell it of closing
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
     std::vector<std::string> notifying_addresses;      // their origins may show notifications
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
-    PopUpRule pop_ups;                                 // of every window's pages
 
     Result<void> create_window(const WindowSettings& settings);
     // Makes a window with its bridge, but loads and shows nothing and tells no module. A
