@@ -4,6 +4,7 @@
 #include "application_interface.hpp"
 #include "document_watch.hpp"
 #include "permissions/site_permissions.hpp"
+#include "pop_up_rule.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
@@ -29,6 +30,7 @@ struct Application::Impl final : ApplicationInterface {
     DocumentWatch documents{[this](const std::string& webview) { document_ended(webview); }};
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
+    PopUpRule pop_ups; // of every window's pages; outlives the windows, which tell it of closing
     std::map<std::string, std::shared_ptr<GtkWebviewWindow>, std::less<>> windows;
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive

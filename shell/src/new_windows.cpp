@@ -112,8 +112,16 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string address = uri ? uri : "";
+    // The engine decides natively whether the user's input started this; a page cannot fake
+    // that, and with no view given back its window.open() returns null.
+    const bool user_gesture = webkit_navigation_action_is_user_gesture(action) == TRUE;
     if (!engine_shows(address)) {
-        open_elsewhere(app, *opener, address);
+        if (app.pop_ups.may_hand_off(user_gesture)) {
+            open_elsewhere(app, *opener, address);
+        }
+        return nullptr;
+    }
+    if (!app.pop_ups.may_open(asking.label, user_gesture)) {
         return nullptr;
     }
 
@@ -137,14 +145,35 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), {&app, settings.label});
     connect(popup_view, "close", G_CALLBACK(on_close), {&app, settings.label});
     connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, settings.label});
+    app.pop_ups.opened(asking.label, settings.label);
+    g_signal_connect_data(
+        window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            const auto& closing = *static_cast<Opener*>(data);
+            closing.app->pop_ups.closed(closing.label);
+        }),
+        new Opener{&app, settings.label},
+        [](gpointer data, GClosure*) { delete static_cast<Opener*>(data); }, GConnectFlags{});
     app.emit(RunEventKind::WindowCreated, settings.label);
     return GTK_WIDGET(popup_view);
+}
+
+// Runs before the engine hands the event to the page, so the page's handlers see it counted.
+gboolean on_user_input(GtkWidget*, GdkEvent* event, gpointer data) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
+        static_cast<Application::Impl*>(data)->pop_ups.user_input();
+    }
+    return FALSE;
 }
 
 } // namespace
 
 void allow_new_windows(Application::Impl& app, GtkWebviewWindow& window) {
-    connect(window.web_view(), "create", G_CALLBACK(on_create), {&app, window.label()});
+    WebKitWebView* view = window.web_view();
+    connect(view, "create", G_CALLBACK(on_create), {&app, window.label()});
+    for (const char* signal : {"button-press-event", "key-press-event", "touch-event"}) {
+        g_signal_connect(view, signal, G_CALLBACK(on_user_input), &app);
+    }
 }
 
 } // namespace shell

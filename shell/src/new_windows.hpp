@@ -2,7 +2,8 @@
 // Windows that pages open for themselves: window.open(), and links and forms aimed at a new
 // window. Each shares its opener's page process, so window.opener and postMessage work; it
 // is never labelled like a window of the description, so the access rules grant it nothing;
-// window.close() closes it, and it closes with its opener.
+// window.close() closes it, and it closes with its opener. They open by browsers' rule
+// (pop_up_rule.hpp): one for each press of the user's, a bounded number for each opener.
 
 #include "application_impl.hpp"
 #include "webview_window.hpp"

@@ -59,6 +59,11 @@ GRef<WebKitWebContext> make_web_context(const ApplicationDescription& descriptio
         data = adopt(webkit_website_data_manager_new_ephemeral());
     } else {
         const UserFolders folders = user_folders(description.identity.identifier);
+        for (const std::string& folder : {folders.data, folders.cache}) {
+            if (auto kept = keep_private(folder); !kept) {
+                g_warning("%s", kept.error().c_str());
+            }
+        }
         data = adopt(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
                                                      "base-cache-directory", folders.cache.c_str(),
                                                      nullptr));

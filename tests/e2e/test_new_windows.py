@@ -61,3 +61,81 @@ def test_mail_address_in_a_new_window_goes_through_the_link_opener_rules(launch,
     # A remote page may not open addresses on the desktop: the rules refuse, no window opens.
     assert ("not opening mailto:someone@example.test: "
             "Command plugin:opener|open_url not allowed by ACL") in err
+
+
+# The page counts what its window.open() calls gave back; the pop-ups are small and centred on
+# the page, so clicks in its corner reach the page, not them.
+FLOODING = """<!doctype html><title>flooding</title>
+<style>button { position: fixed; inset: 0; width: 100%; height: 100%; }</style>
+<button id="open">open</button>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+const opened = [];
+const flood = (times) => {
+    let got = 0;
+    for (let i = 0; i < times; i++) {
+        const popup = window.open("/child", "", "width=120,height=120");
+        if (popup) { got++; opened.push(popup); }
+    }
+    return got;
+};
+document.getElementById("open").onclick = (event) => {
+    const got = flood(TIMES);
+    report({ trusted: event.isTrusted, opened: got });
+    // Refused: make room for the next click, as a user closing one would.
+    if (!got && opened.length) opened.shift().close();
+};
+window.onload = () => report({ ready: true });
+</script>"""
+
+
+def flooding_page(launch, server, times):
+    server.page("/child", "<!doctype html><title>child</title>")
+    app = launch(env={"STARTUP_URL": server.page("/start", FLOODING.replace("TIMES", str(times)))})
+    window = app.window()
+    assert server.report() == {"ready": True}
+    return app, window
+
+
+@pytest.mark.parametrize("times", [50, 1000])
+def test_one_click_opens_one_window_however_many_it_asks_for(launch, server, times):
+    app, window = flooding_page(launch, server, times)
+    app.click(window, 20, 20)
+    assert server.report() == {"trusted": True, "opened": 1}
+    server.wait_request("/child")
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the one pop-up")
+    assert server.paths().count("/child") == 1
+
+
+def test_a_script_alone_opens_nothing(launch, server):
+    server.page("/child", "<!doctype html><title>child</title>")
+    app = launch(env={"STARTUP_URL": server.page("/start", FLOODING.replace(
+        "window.onload = () => report({ ready: true });",
+        """window.onload = () => {
+            report({ onload: window.open("/child") === null });
+            document.getElementById("open").dispatchEvent(new MouseEvent("click"));
+            setTimeout(() => report({ ready: true }), 100);
+        };""").replace("TIMES", "3"))})
+    window = app.window()
+    assert server.report() == {"onload": True}
+    assert server.report() == {"trusted": False, "opened": 0}
+    assert server.report() == {"ready": True}
+    # The same page does open one for a real click: nothing else kept them shut.
+    app.click(window, 20, 20)
+    assert server.report() == {"trusted": True, "opened": 1}
+    server.wait_request("/child")
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the clicked pop-up")
+    assert server.paths().count("/child") == 1
+
+
+def test_an_opener_keeps_at_most_twenty_open(launch, server):
+    app, window = flooding_page(launch, server, 1)
+    for _ in range(20):
+        app.click(window, 20, 20)
+        assert server.report() == {"trusted": True, "opened": 1}
+    app.click(window, 20, 20)
+    assert server.report() == {"trusted": True, "opened": 0}
+    # The page closed its oldest on the refusal, which makes room for the next.
+    wait_until(lambda: len(app.visible_windows()) == 20, what="one pop-up to close")
+    app.click(window, 20, 20)
+    assert server.report() == {"trusted": True, "opened": 1}

@@ -137,3 +137,50 @@ def test_built_in_pages_notify(launch, server, fake_service):
     next_event(server, "show")
     (notify,) = calls()
     assert (notify["summary"], notify["app_name"]) == ("From a built-in page", "Shell Test")
+
+
+
+# Sent at once after the user allows them; each ends shown or refused (closed unshown).
+FLOODING_PAGE = """<!doctype html><title>flooding</title>
+<style>html, body { margin: 0; height: 100%; }</style>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+window.addEventListener("load", () => report({ event: "ready" }));
+document.onclick = async () => {
+    const answer = await Notification.requestPermission();
+    report({ permission: answer });
+    let shown = 0, refused = 0;
+    const settled = () => { if (shown + refused === 2000) report({ shown, refused }); };
+    for (let i = 0; i < 2000; i++) {
+        const note = new Notification("flood " + i);
+        let seen = false;
+        note.onshow = () => { seen = true; shown++; settled(); };
+        note.onclose = () => { if (!seen) { refused++; settled(); } };
+    }
+};
+</script>"""
+
+
+def on_the_desktop(calls):
+    """The ids the service holds open after the calls it logged, and how many it was asked to show."""
+    open_now, asked = set(), 0
+    for call in calls():
+        if call["method"] == "Notify":
+            open_now.add(call["id"])
+            asked += 1
+        else:
+            open_now.discard(call["id"])
+    return open_now, asked
+
+
+def test_a_flood_of_notifications_is_bounded(launch, server, fake_service):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    app = launch(env={"STARTUP_URL": server.page("/start", FLOODING_PAGE)})
+    assert answer_to_a_click(app, server) == {"permission": "granted"}
+    # Sixty in a minute; the newest twenty stay, each newer one closing the oldest.
+    assert server.report(timeout=60) == {"shown": 60, "refused": 1940}
+    wait_until(lambda: len(on_the_desktop(calls)[0]) == 20, what="twenty left on the desktop")
+    open_now, asked = on_the_desktop(calls)
+    assert asked == 60
+    assert {c["summary"] for c in calls() if c["id"] in open_now and c["method"] == "Notify"} == \
+        {f"flood {i}" for i in range(40, 60)}

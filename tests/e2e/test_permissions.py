@@ -4,12 +4,13 @@ question for a frame of another origin."""
 
 import json
 import os
+import pathlib
 import stat
 import subprocess
 
 import pytest
 
-from harness import wait_until
+from harness import CLIPBOARD_TEXT, wait_until
 
 # The stand-in desktop has no location service: a granted request fails for want of a
 # position (code 2, or 3 on the timeout), a refused one with code 1.
@@ -97,3 +98,77 @@ def test_frame_of_another_origin_is_refused_without_a_dialog(launch, server):
     got = server.report()
     assert got["code"] == DENIED and got["state"] in ("denied", PROMPT), got
     assert app.visible_windows() == [main]
+
+
+READING_PAGE = """<!doctype html><title>reading</title>
+<style>html, body { margin: 0; height: 100%; }</style>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+window.addEventListener("load", () => report({ ready: true }));
+document.onclick = () => navigator.clipboard.readText().then(
+    (text) => report({ text }), (error) => report({ error: error.name }));
+</script>"""
+
+
+@pytest.fixture
+def copied_elsewhere(user_env):
+    """Puts text on the clipboard as another program would, offering it under the names given."""
+    started = []
+
+    def copy(text, targets):
+        owner = subprocess.Popen(
+            ["/usr/bin/python3", str(pathlib.Path(__file__).parent / "clipboard_owner.py"), text,
+             ",".join(targets)], env=user_env, stdout=subprocess.PIPE, text=True)
+        started.append(owner)
+        assert owner.stdout.readline().strip() == "ready"
+        return owner
+
+    yield copy
+    for owner in started:
+        owner.terminate()
+        owner.wait(timeout=10)
+
+
+@pytest.mark.parametrize("targets", [["UTF8_STRING", "STRING"], ["UTF8_STRING", "text/plain"]],
+                         ids=["x-names-only", "with-text-plain"])
+def test_clipboard_reading_gives_the_copied_text_once_allowed(launch, server, copied_elsewhere,
+                                                              targets):
+    app = launch(env={"STARTUP_URL": server.page("/start", READING_PAGE)})
+    main = app.window()
+    assert server.report() == {"ready": True}
+    copied_elsewhere("copied in a terminal ✓", targets)
+    # Denied once, not remembered: the next read asks again.
+    app.click(main, 300, 300)
+    dialog, title = question(app, main)
+    assert title == f"{server.origin} wants to read what you copied to the clipboard"
+    answer(app, dialog, ["Escape"])
+    assert server.report() == {"error": "NotAllowedError"}
+    wait_until(lambda: app.visible_windows() == [main], what="the dialog to close")
+    app.click(main, 300, 300)
+    dialog, _ = question(app, main)
+    answer(app, dialog, ["alt+r", "alt+a"])
+    assert server.report() == {"text": "copied in a terminal ✓"}
+    # Allowed for good: a new copy is read at once, with no question.
+    copied_elsewhere("copied again", targets)
+    app.click(main, 300, 300)
+    assert server.report() == {"text": "copied again"}
+    assert app.visible_windows() == [main]
+    # Other programs still paste the same text.
+    assert read_other_program_paste(app.env) == "copied again"
+
+
+def test_clipboard_of_rich_contents_stays_with_its_program(launch, server, copied_elsewhere):
+    app = launch(env={"STARTUP_URL": server.page("/start", READING_PAGE)})
+    main = app.window()
+    assert server.report() == {"ready": True}
+    owner = copied_elsewhere("<b>rich</b>", ["text/html", "UTF8_STRING"])
+    app.click(main, 300, 300)
+    dialog, _ = question(app, main)
+    answer(app, dialog, ["alt+a"])
+    assert "text" in server.report()
+    assert owner.poll() is None, "the copying program lost the clipboard"
+
+
+def read_other_program_paste(env):
+    return subprocess.run(["/usr/bin/python3", "-c", CLIPBOARD_TEXT], env=env,
+                          capture_output=True, text=True, timeout=20).stdout.rstrip("\n")

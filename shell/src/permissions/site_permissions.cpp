@@ -1,6 +1,8 @@
 #include "site_permissions.hpp"
 
+#include "clipboard_text.hpp"
 #include "frame_guard_script.hpp"
+#include "notification_budget.hpp"
 #include "permission_dialog.hpp"
 #include "permission_kind.hpp"
 #include "user_folders.hpp"
@@ -50,6 +52,12 @@ std::optional<PermissionAsk> ask_of(WebKitPermissionRequest* request) {
 }
 
 void answer(WebKitPermissionRequest* request, bool allowed) {
+    if (allowed && WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        // Text the engine would not see is offered as it reads it first (clipboard_text.hpp).
+        std::shared_ptr<WebKitPermissionRequest> held = retain(request);
+        offer_clipboard_text([held] { webkit_permission_request_allow(held.get()); });
+        return;
+    }
     if (allowed) {
         webkit_permission_request_allow(request);
     } else {
@@ -156,7 +164,11 @@ class ViewPermissions {
         waiting_.pop_front();
         for (PermissionKind kind : asked.ask.kinds) {
             const std::string key = answer_key(kind, asked.ask);
-            page_answers_[key] = given.allowed;
+            // The engine asks for the clipboard only in answer to the user's own input, so
+            // asking again after a denial cannot pester; any other page could ask in a loop.
+            if (given.allowed || given.remember || kind != PermissionKind::ClipboardRead) {
+                page_answers_[key] = given.allowed;
+            }
             if (given.remember) {
                 if (auto kept = site_->remembered().remember(origin_, key, given.allowed); !kept) {
                     g_warning("cannot keep a permission answer: %s", kept.error().c_str());
@@ -168,14 +180,43 @@ class ViewPermissions {
         ask_next();
     }
 
-    // Answers given without "remember" hold for the document they were given to; what is
-    // still waiting is refused, as its page is gone.
+    // Answers given without "remember" hold for the document they were given to (but for a
+    // clipboard denial, which holds for its request alone); what is still waiting is refused,
+    // as its page is gone.
     void leave_document() {
         dialog_.reset();
         for (Waiting& waiting : std::exchange(waiting_, {})) {
             answer(waiting.request.get(), false);
         }
         page_answers_.clear();
+        for (const GRef<WebKitNotification>& notification : std::exchange(notices_, {})) {
+            g_signal_handlers_disconnect_by_data(notification.get(), this);
+        }
+        notice_budget_ = {};
+    }
+
+    // The document's notifications on the desktop, oldest first, within its budget.
+    bool admit_notice(WebKitNotification* notification) {
+        if (!notice_budget_.admit(NotificationBudget::Clock::now())) {
+            return false;
+        }
+        if (notices_.size() >= NotificationBudget::most_at_once) {
+            GRef<WebKitNotification> oldest = std::move(notices_.front());
+            notices_.pop_front();
+            g_signal_handlers_disconnect_by_data(oldest.get(), this);
+            webkit_notification_close(oldest.get()); // off the desktop, and the page hears it
+        }
+        g_signal_connect(notification, "closed", G_CALLBACK(on_notice_closed), this);
+        notices_.push_back(retain(notification));
+        return true;
+    }
+
+    static void on_notice_closed(WebKitNotification* closed, gpointer data) {
+        auto* self = static_cast<ViewPermissions*>(data);
+        g_signal_handlers_disconnect_by_data(closed, self);
+        std::erase_if(self->notices_, [closed](const GRef<WebKitNotification>& notification) {
+            return notification.get() == closed;
+        });
     }
 
     std::optional<WebKitPermissionState> query(std::string_view name, std::string_view origin) {
@@ -220,7 +261,7 @@ class ViewPermissions {
     static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
                                          gpointer data) {
         auto* self = static_cast<ViewPermissions*>(data);
-        if (self->site_->may_notify(self->origin_)) {
+        if (self->site_->may_notify(self->origin_) && self->admit_notice(notification)) {
             self->site_->notifications().show(view, notification);
         } else {
             webkit_notification_close(notification);
@@ -244,6 +285,8 @@ class ViewPermissions {
     std::map<std::string, bool> page_answers_;
     std::deque<Waiting> waiting_;
     std::unique_ptr<PermissionDialog> dialog_;
+    NotificationBudget notice_budget_;
+    std::deque<GRef<WebKitNotification>> notices_;
 };
 
 WebKitUserScript* frame_guard() {
@@ -300,6 +343,7 @@ void SitePermissions::watch(GtkWebviewWindow& window) {
     // each use is the user's answer to a question.
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
     webkit_user_content_manager_add_script(window.content_manager(), frame_guard());
+    watch_clipboard_owner();
     g_object_set_data_full(G_OBJECT(view), "shell-site-permissions",
                            std::make_unique<ViewPermissions>(shared_from_this(), view).release(),
                            [](gpointer data) { delete static_cast<ViewPermissions*>(data); });
