@@ -132,7 +132,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
     auto window = std::make_shared<GtkWebviewWindow>(
         settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
         content.get(), description.default_window_icon,
-        description.loading_look.value_or(LoadingLook{}), opener);
+        description.loading_look.value_or(LoadingLook{}), description.no_answer_timeout, opener);
     attach_command_bridge(*this, window);
     allow_new_windows(*this, *window);
     watch_downloads(*this, *window);

@@ -55,7 +55,8 @@ void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
 
 GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                                    WebKitUserContentManager* content, const RawIcon& default_icon,
-                                   const LoadingLook& look, WebKitWebView* opener)
+                                   const LoadingLook& look,
+                                   std::chrono::seconds no_answer_timeout, WebKitWebView* opener)
     : label_(settings.label), content_(retain(content)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
@@ -124,8 +125,9 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
-    recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
-                                               [this](const std::string& uri) { load(uri); });
+    recovery_ = std::make_unique<PageRecovery>(
+        web_view_, label_, look, no_answer_timeout,
+        [this](WebKitURIRequest* request) { load(request); });
     guard_top_level_navigations(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
@@ -142,6 +144,11 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 void GtkWebviewWindow::load(const std::string& uri) {
     own_load_pending_ = true;
     webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebviewWindow::load(WebKitURIRequest* request) {
+    own_load_pending_ = true;
+    webkit_web_view_load_request(web_view_, request);
 }
 
 void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {

@@ -5,6 +5,7 @@
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
+#include <chrono>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -21,11 +22,13 @@ class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
-    // `look` colours the shell's error page, which the window shows when a page cannot be.
-    // A view with an `opener` shares its page process and its engine settings.
+    // `look` colours the shell's error page, which the window shows when a page cannot be
+    // or gets no answer within `no_answer_timeout`. A view with an `opener` shares its page
+    // process and its engine settings.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                      WebKitUserContentManager* content, const RawIcon& default_icon,
-                     const LoadingLook& look, WebKitWebView* opener = nullptr);
+                     const LoadingLook& look, std::chrono::seconds no_answer_timeout,
+                     WebKitWebView* opener = nullptr);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
@@ -47,8 +50,10 @@ class GtkWebviewWindow final : public WebviewWindow,
     }
     void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
 
-    // Loads `uri` as the window's own navigation, which no page asked for.
+    // Loads `uri` (or the whole `request`, a form's body included) as the window's own
+    // navigation, which no page asked for.
     void load(const std::string& uri);
+    void load(WebKitURIRequest* request);
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
     void show(const WindowSettings& settings);
