@@ -62,6 +62,8 @@ class GtkWebviewWindow final : public WebviewWindow,
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                 gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -83,6 +85,13 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     std::vector<Script> held_scripts_;
+    // What ran held in the first page, until another page replaces it: should the first
+    // page's process end before that, the page comes back and they run in it again (the
+    // program's first navigation among them).
+    std::vector<Script> first_page_scripts_;
+    std::string first_page_uri_;
+    bool first_page_left_ = false;
+    bool first_page_ended_ = false;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
 };

@@ -241,6 +241,10 @@ def test_killed_web_process_brings_the_page_back_three_times(launch, server):
     text = shown_text(app, window, "stopped unexpectedly")
     assert "Reload" in text
     assert app.process.poll() is None
+    # Its Reload (it has the focus) brings the page back at once.
+    press_enter(app)
+    assert server.report(timeout=10) == {"shown": "/start"}
+    shown_text(app, window, "the start-up page")
     app.stop()
     _, err = app._output
     assert "warning: the web content process of window `main` ended: it crashed" in err
@@ -348,3 +352,26 @@ def test_failed_form_is_sent_again_only_when_the_user_agrees(launch, switchable)
     shown_text(app, window, "the form's answer")
     assert posts() == [("POST", "/submit", "note=hello+world")] * 2
     assert [r for r in switchable.requests if r[:2] == ("GET", "/submit")] == []
+
+
+def test_web_process_ended_before_the_start_up_page_came_still_gets_there(launch, server):
+    release = threading.Event()
+    asked = []
+
+    def withheld(handler):
+        asked.append(1)
+        if len(asked) == 1:
+            release.wait(30)  # the first answer never comes: its process is gone by then
+        handler._send(200, {"Content-Type": "text/html"}, REPORTING_PAGE)
+
+    server.routes["/start"] = withheld
+    app = launch(env={"STARTUP_URL": server.origin + "/start"})
+    window = app.window()
+    try:
+        server.wait_request("/start")
+        for pid in web_processes(app):
+            os.kill(pid, signal.SIGKILL)
+        assert server.report(timeout=20) == {"shown": "/start"}
+    finally:
+        release.set()
+    shown_text(app, window, "the start-up page")

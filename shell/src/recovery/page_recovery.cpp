@@ -26,8 +26,7 @@ std::string_view without_query(std::string_view uri) {
 // is neither cut off by us nor repeated without asking.
 bool carries_body(WebKitURIRequest* request) {
     const char* method = webkit_uri_request_get_http_method(request);
-    return method != nullptr && std::strcmp(method, "GET") != 0 &&
-           std::strcmp(method, "HEAD") != 0;
+    return method != nullptr && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0;
 }
 
 std::string_view uri_of(WebKitURIRequest* request) {
@@ -101,8 +100,8 @@ bool PageRecovery::serve(WebKitURISchemeRequest* request) {
     if (asked && without_query(uri) == retry_uri) {
         // The button's load ends here without a page, so the error page stays on screen
         // until the new attempt replaces it.
-        GError_ptr cancelled(g_error_new_literal(WEBKIT_NETWORK_ERROR,
-                                                 WEBKIT_NETWORK_ERROR_CANCELLED, "retry"));
+        GError_ptr cancelled(
+            g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "retry"));
         webkit_uri_scheme_request_finish_error(request, cancelled.get());
         self->act_on_button();
         return true;
@@ -311,8 +310,8 @@ void PageRecovery::ask_to_resend() {
     }
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
     resend_question_ = std::make_unique<ResendQuestion>(
-        GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
-        std::string(uri_of(shown_->request.get())), [this](bool resend) {
+        GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, std::string(uri_of(shown_->request.get())),
+        [this](bool resend) {
             resend_question_.reset();
             if (resend && shown_ && shown_->resend) {
                 schedule_retry(0);
