@@ -4,6 +4,7 @@
 #include "images/rgba_image.hpp"
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
+#include "recovery/error_page.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"
 #include "rgba_colour.hpp"
@@ -232,9 +233,14 @@ void GtkWebviewWindow::run_now(const Script& script) {
 
 void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
-        const char* uri = webkit_web_view_get_uri(view);
         self->committed_uri_ = uri ? uri : "";
+    }
+    if (self->first_page_ended_ && is_shell_page(uri ? uri : "")) {
+        return; // the error page stands in for the first page; its Reload brings it back
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
         if (!self->first_commit_done_ && !self->first_page_ended_) {
             self->first_page_uri_ = self->committed_uri_;
         } else if (std::exchange(self->first_page_ended_, false) &&

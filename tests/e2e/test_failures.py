@@ -375,3 +375,31 @@ def test_web_process_ended_before_the_start_up_page_came_still_gets_there(launch
     finally:
         release.set()
     shown_text(app, window, "the start-up page")
+
+
+def test_reload_after_the_process_kept_ending_before_the_start_up_page_still_gets_there(
+        launch, server):
+    release = threading.Event()
+    asked = []
+
+    def withheld(handler):
+        asked.append(1)
+        release.wait(60)
+        handler._send(200, {"Content-Type": "text/html"}, REPORTING_PAGE)
+
+    server.routes["/start"] = withheld
+    app = launch(env={"STARTUP_URL": server.origin + "/start"})
+    window = app.window()
+    try:
+        # Each time the loading page comes back it sends the window on again, until the
+        # fourth end within a minute leaves the crash page.
+        for count in range(1, 5):
+            wait_until(lambda: len(asked) >= count, timeout=20, what=f"request {count}")
+            for pid in web_processes(app):
+                os.kill(pid, signal.SIGKILL)
+        shown_text(app, window, "stopped unexpectedly")
+    finally:
+        release.set()
+    press_enter(app)
+    assert server.report(timeout=20) == {"shown": "/start"}
+    shown_text(app, window, "the start-up page")

@@ -13,10 +13,6 @@ GQuark recovery_quark() {
     return g_quark_from_static_string("shell-page-recovery");
 }
 
-bool is_shell_page(std::string_view uri) {
-    return uri.starts_with("app://shell/");
-}
-
 // The address without its query, so that the form's "retry?" names the retry address too.
 std::string_view without_query(std::string_view uri) {
     return uri.substr(0, uri.find_first_of("?#"));
