@@ -111,7 +111,7 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
     auto window = add_window(settings, nullptr);
     if (description.loading_look &&
         window_address(settings.url) == window_address(description.loading_look->page)) {
-        window->cover_while_loading(*description.loading_look);
+        window->cover_while_loading(*description.loading_look, description.still_connecting_hint);
     }
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());

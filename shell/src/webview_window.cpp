@@ -153,8 +153,9 @@ void GtkWebviewWindow::load(WebKitURIRequest* request) {
     webkit_web_view_load_request(web_view_, request);
 }
 
-void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {
-    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look);
+void GtkWebviewWindow::cover_while_loading(const LoadingLook& look,
+                                           std::chrono::seconds hint_after) {
+    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look, hint_after);
 }
 
 void GtkWebviewWindow::show(const WindowSettings& settings) {

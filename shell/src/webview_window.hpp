@@ -57,8 +57,9 @@ class GtkWebviewWindow final : public WebviewWindow,
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
     void show(const WindowSettings& settings);
-    // Draws the loading ring natively until a page replaces the loading page.
-    void cover_while_loading(const LoadingLook& look);
+    // Draws the loading ring natively until a page replaces the loading page, and after
+    // `hint_after` the server it waits for.
+    void cover_while_loading(const LoadingLook& look, std::chrono::seconds hint_after);
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);

@@ -167,6 +167,9 @@ struct ApplicationDescription {
     // shows its error page. Browsers wait minutes; a load that sends a body (a form's) is
     // never cut off by this.
     std::chrono::seconds no_answer_timeout{std::chrono::minutes(5)};
+    // After this long on the loading page, a line under its ring says which server the
+    // window is still waiting for; nothing is cancelled.
+    std::chrono::seconds still_connecting_hint{10};
 };
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as semantic versioning defines it.
