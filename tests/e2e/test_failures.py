@@ -403,3 +403,17 @@ def test_reload_after_the_process_kept_ending_before_the_start_up_page_still_get
     press_enter(app)
     assert server.report(timeout=20) == {"shown": "/start"}
     shown_text(app, window, "the start-up page")
+
+
+def test_a_form_answer_whose_process_ended_is_not_sent_again_on_its_own(launch, switchable):
+    switchable.pages = {"/form": FORM_PAGE}
+    switchable.answering = True
+    app = launch(env={"STARTUP_URL": switchable.origin + "/form"})
+    window = app.window()
+    shown_text(app, window, "the form's answer: note=hello+world")
+    for pid in web_processes(app):
+        os.kill(pid, signal.SIGKILL)
+    text = shown_text(app, window, "stopped unexpectedly", "answer to a form", "Send Again")
+    assert "Trying again on its own" not in text
+    time.sleep(2)
+    assert [r[:2] for r in switchable.requests if r[1] == "/submit"] == [("POST", "/submit")]

@@ -145,7 +145,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         break;
     case WEBKIT_LOAD_COMMITTED:
         self->stop_timer(self->answer_source_);
-        self->loading_form_.reset();
+        self->committed_form_ = std::move(self->loading_form_);
         self->committed_uri_ = address;
         if (without_query(address) != error_page_uri) {
             // A page of its own replaced the error page: nothing is left to try again.
@@ -252,6 +252,21 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
         return;
     }
     self->stop_timer(self->answer_source_);
+    // A page that is a form's answer, or a form under way, comes back only by sending the
+    // form again, which the user is asked about first.
+    GRef<WebKitURIRequest> form = std::move(self->loading_form_);
+    if (!form || uri_of(form.get()) != address) {
+        form = address == self->committed_uri_ ? retain(self->committed_form_.get()) : nullptr;
+    }
+    if (form) {
+        const LoadFailure failure = as_form_failure(
+            {"Its content process ended (" + termination_words(reason) + ").", false});
+        self->show({std::move(form),
+                    {"The page stopped unexpectedly", address, failure.cause, "Send Again", false},
+                    false,
+                    true});
+        return;
+    }
     if (!self->reload_budget_.spend(g_get_monotonic_time())) {
         std::fprintf(stderr, "warning: window `%s` is not reloaded again on its own\n",
                      self->label_.c_str());

@@ -75,6 +75,7 @@ class PageRecovery {
     // under way when that one does.
     GRef<WebKitURIRequest> decided_form_;
     GRef<WebKitURIRequest> loading_form_;
+    GRef<WebKitURIRequest> committed_form_; // the page on screen is this form's answer
     std::unique_ptr<ResendQuestion> resend_question_;
     std::string committed_uri_;
     RetryDelay retry_delay_;
