@@ -111,7 +111,7 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
     auto window = add_window(settings, nullptr);
     if (description.loading_look &&
         window_address(settings.url) == window_address(description.loading_look->page)) {
-        window->cover_while_loading(*description.loading_look);
+        window->cover_while_loading(*description.loading_look, description.still_connecting_hint);
     }
     if (parent) {
         gtk_window_set_transient_for(window->gtk_window(), parent->gtk_window());
@@ -132,7 +132,7 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
     auto window = std::make_shared<GtkWebviewWindow>(
         settings, opener ? webkit_web_view_get_context(opener) : context_for(settings),
         content.get(), description.default_window_icon,
-        description.loading_look.value_or(LoadingLook{}), opener);
+        description.loading_look.value_or(LoadingLook{}), description.no_answer_timeout, opener);
     attach_command_bridge(*this, window);
     allow_new_windows(*this, *window);
     watch_downloads(*this, *window, opener);

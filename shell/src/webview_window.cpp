@@ -5,6 +5,7 @@
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
 #include "page_controls/context_menu.hpp"
+#include "recovery/error_page.hpp"
 #include "recovery/loading_placeholder.hpp"
 #include "recovery/page_recovery.hpp"
 #include "rgba_colour.hpp"
@@ -56,7 +57,8 @@ void apply_web_settings(WebKitWebView* view, const WindowSettings& settings) {
 
 GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                                    WebKitUserContentManager* content, const RawIcon& default_icon,
-                                   const LoadingLook& look, WebKitWebView* opener)
+                                   const LoadingLook& look, std::chrono::seconds no_answer_timeout,
+                                   WebKitWebView* opener)
     : label_(settings.label), content_(retain(content)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
@@ -123,10 +125,12 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
-    recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
-                                               [this](const std::string& uri) { load(uri); });
+    recovery_ =
+        std::make_unique<PageRecovery>(web_view_, label_, look, no_answer_timeout,
+                                       [this](WebKitURIRequest* request) { load(request); });
     guard_top_level_navigations(*this);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
     offer_only_what_works(*this);
@@ -147,6 +151,11 @@ void GtkWebviewWindow::load(const std::string& uri) {
     webkit_web_view_load_uri(web_view_, uri.c_str());
 }
 
+void GtkWebviewWindow::load(WebKitURIRequest* request) {
+    own_load_pending_ = true;
+    webkit_web_view_load_request(web_view_, request);
+}
+
 void GtkWebviewWindow::reload(Reload how) {
     if (how == Reload::BypassingCache) {
         webkit_web_view_reload_bypass_cache(web_view_);
@@ -155,8 +164,9 @@ void GtkWebviewWindow::reload(Reload how) {
     }
 }
 
-void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {
-    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look);
+void GtkWebviewWindow::cover_while_loading(const LoadingLook& look,
+                                           std::chrono::seconds hint_after) {
+    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look, hint_after);
 }
 
 void GtkWebviewWindow::show(const WindowSettings& settings) {
@@ -216,6 +226,9 @@ void GtkWebviewWindow::release_held() {
     for (Script& script : std::exchange(held_scripts_, {})) {
         if (may_run(script.until)) {
             run_now(script);
+            if (!first_page_left_) {
+                first_page_scripts_.push_back(script);
+            }
         } else {
             keep.push_back(std::move(script));
         }
@@ -232,9 +245,27 @@ void GtkWebviewWindow::run_now(const Script& script) {
 
 void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
-        const char* uri = webkit_web_view_get_uri(view);
         self->committed_uri_ = uri ? uri : "";
+    }
+    if (self->first_page_ended_ && is_shell_page(uri ? uri : "")) {
+        return; // the error page stands in for the first page; its Reload brings it back
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        if (!self->first_commit_done_ && !self->first_page_ended_) {
+            self->first_page_uri_ = self->committed_uri_;
+        } else if (std::exchange(self->first_page_ended_, false) &&
+                   self->committed_uri_ == self->first_page_uri_) {
+            // The first page came back after its process ended: it is the first page again.
+            auto again = std::exchange(self->first_page_scripts_, {});
+            self->held_scripts_.insert(self->held_scripts_.begin(),
+                                       std::make_move_iterator(again.begin()),
+                                       std::make_move_iterator(again.end()));
+        } else if (self->committed_uri_ != self->first_page_uri_) {
+            self->first_page_left_ = true;
+            self->first_page_scripts_.clear();
+        }
     }
     // Most held scripts wait for the first page to finish loading, not just to commit: until
     // then the page's own scripts have not run, and an event delivered earlier would find no
@@ -247,6 +278,17 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
         self->first_load_done_ = true;
         self->release_held();
     }
+}
+
+void GtkWebviewWindow::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    if (self->first_page_left_ || !self->first_commit_done_) {
+        return;
+    }
+    // Until the next commit, scripts given are held as for a first page.
+    self->first_page_ended_ = true;
+    self->first_commit_done_ = self->first_load_done_ = false;
 }
 
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
+#include <chrono>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
@@ -22,11 +23,13 @@ class GtkWebviewWindow final : public WebviewWindow,
                                public std::enable_shared_from_this<GtkWebviewWindow> {
   public:
     // The window owns its web view; `content` holds the page scripts and the bridge handler.
-    // `look` colours the shell's error page, which the window shows when a page cannot be.
-    // A view with an `opener` shares its page process and its engine settings.
+    // `look` colours the shell's error page, which the window shows when a page cannot be
+    // or gets no answer within `no_answer_timeout`. A view with an `opener` shares its page
+    // process and its engine settings.
     GtkWebviewWindow(const WindowSettings& settings, WebKitWebContext* context,
                      WebKitUserContentManager* content, const RawIcon& default_icon,
-                     const LoadingLook& look, WebKitWebView* opener = nullptr);
+                     const LoadingLook& look, std::chrono::seconds no_answer_timeout,
+                     WebKitWebView* opener = nullptr);
     ~GtkWebviewWindow() override;
     GtkWebviewWindow(const GtkWebviewWindow&) = delete;
     GtkWebviewWindow& operator=(const GtkWebviewWindow&) = delete;
@@ -48,18 +51,23 @@ class GtkWebviewWindow final : public WebviewWindow,
     }
     void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
 
-    // Loads `uri` as the window's own navigation, which no page asked for.
+    // Loads `uri` (or the whole `request`, a form's body included) as the window's own
+    // navigation, which no page asked for.
     void load(const std::string& uri);
+    void load(WebKitURIRequest* request);
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
     // What F5 and Ctrl+R do: the page shown, again.
     void reload(Reload how);
     void show(const WindowSettings& settings);
-    // Draws the loading ring natively until a page replaces the loading page.
-    void cover_while_loading(const LoadingLook& look);
+    // Draws the loading ring natively until a page replaces the loading page, and after
+    // `hint_after` the server it waits for.
+    void cover_while_loading(const LoadingLook& look, std::chrono::seconds hint_after);
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                 gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -81,6 +89,13 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     std::vector<Script> held_scripts_;
+    // What ran held in the first page, until another page replaces it: should the first
+    // page's process end before that, the page comes back and they run in it again (the
+    // program's first navigation among them).
+    std::vector<Script> first_page_scripts_;
+    std::string first_page_uri_;
+    bool first_page_left_ = false;
+    bool first_page_ended_ = false;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
 };

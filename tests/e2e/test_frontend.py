@@ -1,6 +1,7 @@
 """The built-in loading page and the private scheme, as the window shows them."""
 
 import math
+import threading
 import time
 
 import pytest
@@ -65,6 +66,34 @@ def test_loading_ring_turns_while_the_start_up_page_is_held_back(launch, server,
     second = Picture(app.screenshot(window, tmp_path / "b.png"))
     assert second.pixel(5, 5) == (128, 128, 128)
     assert solid_marks(first) != solid_marks(second)
+
+
+def test_a_start_up_page_long_in_coming_gets_a_hint_and_still_comes(launch, server, tmp_path):
+    release = threading.Event()
+
+    def withheld(handler):
+        release.wait(40)
+        handler._send(200, {"Content-Type": "text/html"}, "<!doctype html><p>late page</p>")
+
+    server.routes["/slow"] = withheld
+    app = launch(env={"STARTUP_URL": server.origin + "/slow"})
+    window = app.window()
+    server.wait_request("/slow")
+
+    def hint_drawn():
+        picture = Picture(app.screenshot(window, tmp_path / "hint.png"))
+        # A line of text under the ring: bright pixels in a band that is plain grey before.
+        band = [picture.pixel(x, y) for y in range(385, 420) for x in range(100, 500, 2)]
+        return picture if picture.pixel(5, 5) == (128, 128, 128) and any(
+            min(p) >= 220 for p in band) else None
+
+    try:
+        picture = wait_until(hint_drawn, timeout=30, interval=0.5, what="the hint")
+        assert min(picture.pixel(300, 350 - 22)) >= 150  # the ring still turns above it
+    finally:
+        release.set()
+    wait_until(lambda: "late page" in app.page_text(window), timeout=20, what="the late page")
+    assert server.paths().count("/slow") == 1  # the hint cancelled nothing
 
 
 def test_relative_startup_url_lands_on_the_built_in_file(launch, tmp_path):

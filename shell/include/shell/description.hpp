@@ -6,6 +6,7 @@
 #include "shell/loading_look.hpp"
 #include "shell/result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -162,6 +163,13 @@ struct ApplicationDescription {
     std::vector<access::Capability> capabilities;
     // Set when the first page of a window is a loading page the shell may draw natively.
     std::optional<LoadingLook> loading_look;
+    // How long a top-level load may wait for the first sign of an answer before the window
+    // shows its error page. Browsers wait minutes; a load that sends a body (a form's) is
+    // never cut off by this.
+    std::chrono::seconds no_answer_timeout{std::chrono::minutes(5)};
+    // After this long on the loading page, a line under its ring says which server the
+    // window is still waiting for; nothing is cancelled.
+    std::chrono::seconds still_connecting_hint{10};
 };
 
 // Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]" as semantic versioning defines it.

@@ -13,6 +13,10 @@ namespace shell {
 inline constexpr std::string_view error_page_uri = "app://shell/error";
 inline constexpr std::string_view retry_uri = "app://shell/retry";
 
+inline bool is_shell_page(std::string_view uri) {
+    return uri.starts_with("app://shell/");
+}
+
 struct ErrorPageContent {
     std::string headline;
     std::string address; // what could not be shown, as the user asked for it

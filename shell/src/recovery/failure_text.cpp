@@ -83,10 +83,21 @@ LoadFailure describe_refused_certificate(GTlsCertificateFlags problems) {
             false};
 }
 
-LoadFailure describe_no_answer(unsigned seconds) {
-    return {"The server accepted the connection but sent no answer within " +
-                std::to_string(seconds) + " seconds.",
+LoadFailure describe_no_answer(std::chrono::seconds waited) {
+    const auto count = waited.count();
+    const bool in_minutes = count >= 60 && count % 60 == 0;
+    const auto amount = in_minutes ? count / 60 : count;
+    const std::string unit = in_minutes ? "minute" : "second";
+    return {"The server sent no answer within " + std::to_string(amount) + " " + unit +
+                (amount == 1 ? "" : "s") + ".",
             true};
+}
+
+LoadFailure as_form_failure(LoadFailure failure) {
+    return {failure.cause +
+                " The page was the answer to a form; sending the form again may repeat what it "
+                "does, such as an order or a message.",
+            false};
 }
 
 bool is_interrupted_load(GQuark domain, int code) {

@@ -1,6 +1,7 @@
 #pragma once
 // What went wrong with a page, in words a person understands.
 
+#include <chrono>
 #include <gio/gio.h>
 #include <string>
 
@@ -17,8 +18,12 @@ LoadFailure describe_load_error(GQuark domain, int code, const std::string& engi
 // A server certificate the engine refused; there is no way round it.
 LoadFailure describe_refused_certificate(GTlsCertificateFlags problems);
 
-// The server kept the connection open without answering.
-LoadFailure describe_no_answer(unsigned seconds);
+// The server sent nothing back within `waited`.
+LoadFailure describe_no_answer(std::chrono::seconds waited);
+
+// A failed load that was sending a form's data: the same cause, never tried again on its
+// own, since sending it again may repeat what the form does.
+LoadFailure as_form_failure(LoadFailure failure);
 
 // Whether a failed load is not a failure at all: replaced by another load, or turned into a
 // download or a decision of our own.

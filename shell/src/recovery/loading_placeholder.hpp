@@ -2,18 +2,21 @@
 // Draws a window's loading ring natively over its web view until the view commits the page
 // that replaces the loading page. The engine stops drawing a page as soon as a navigation
 // away from it begins, and under load draws nothing at all for seconds at start; the toolkit
-// draws this at once and keeps it turning whatever the engine does.
+// draws this at once and keeps it turning whatever the engine does. A page that is long in
+// coming gets a line saying which server is still awaited.
 
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
+#include <chrono>
+#include <string>
 #include <webkit2/webkit2.h>
 
 namespace shell {
 
 class LoadingPlaceholder {
   public:
-    LoadingPlaceholder(WebKitWebView* view, LoadingLook look);
+    LoadingPlaceholder(WebKitWebView* view, LoadingLook look, std::chrono::seconds hint_after);
     ~LoadingPlaceholder();
     LoadingPlaceholder(const LoadingPlaceholder&) = delete;
     LoadingPlaceholder& operator=(const LoadingPlaceholder&) = delete;
@@ -22,13 +25,22 @@ class LoadingPlaceholder {
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                 gpointer self);
     void uncover();
+    void draw_hint(GtkWidget* widget, cairo_t* cr, double top) const;
 
     GRef<WebKitWebView> view_;
     LoadingLook look_;
     gint64 started_us_;
+    double hint_after_s_;
     guint tick_ = 0;
-    int commits_ = 0;
+    std::string loading_page_uri_; // its first commit
+    std::string awaited_uri_;      // of the navigation last let through
+    bool hint_shown_ = false;
+    bool process_ended_ = false;
     bool covering_ = true;
 };
 

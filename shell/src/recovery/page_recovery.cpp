@@ -1,6 +1,7 @@
 #include "recovery/page_recovery.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <libsoup/soup.h>
 #include <utility>
 
@@ -12,13 +13,21 @@ GQuark recovery_quark() {
     return g_quark_from_static_string("shell-page-recovery");
 }
 
-bool is_shell_page(std::string_view uri) {
-    return uri.starts_with("app://shell/");
-}
-
 // The address without its query, so that the form's "retry?" names the retry address too.
 std::string_view without_query(std::string_view uri) {
     return uri.substr(0, uri.find_first_of("?#"));
+}
+
+// Whether sending the request again would send data with it (a form's POST): such a load
+// is neither cut off by us nor repeated without asking.
+bool carries_body(WebKitURIRequest* request) {
+    const char* method = webkit_uri_request_get_http_method(request);
+    return method != nullptr && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0;
+}
+
+std::string_view uri_of(WebKitURIRequest* request) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    return uri ? uri : "";
 }
 
 std::string termination_words(WebKitWebProcessTerminationReason reason) {
@@ -54,9 +63,10 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& body
 } // namespace
 
 PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
-                           std::function<void(const std::string&)> load)
+                           std::chrono::seconds no_answer_timeout,
+                           std::function<void(WebKitURIRequest*)> load)
     : view_(retain(view)), label_(std::move(window_label)), look_(std::move(look)),
-      load_(std::move(load)) {
+      no_answer_timeout_(no_answer_timeout), load_(std::move(load)) {
     g_object_set_qdata(G_OBJECT(view), recovery_quark(), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -66,6 +76,7 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, Loadin
 }
 
 PageRecovery::~PageRecovery() {
+    resend_question_.reset();
     stop_timer(retry_source_);
     stop_timer(answer_source_);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -81,6 +92,16 @@ bool PageRecovery::serve(WebKitURISchemeRequest* request) {
     auto* self =
         view ? static_cast<PageRecovery*>(g_object_get_qdata(G_OBJECT(view), recovery_quark()))
              : nullptr;
+    const bool asked = self != nullptr && self->shown_ && self->showing_error_page();
+    if (asked && without_query(uri) == retry_uri) {
+        // The button's load ends here without a page, so the error page stays on screen
+        // until the new attempt replaces it.
+        GError_ptr cancelled(
+            g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "retry"));
+        webkit_uri_scheme_request_finish_error(request, cancelled.get());
+        self->act_on_button();
+        return true;
+    }
     // Only a window that has something to report gets the page: one that a remote page
     // opens by itself shows nothing of ours.
     if (self != nullptr && self->shown_ && without_query(uri) == error_page_uri) {
@@ -101,10 +122,17 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     case WEBKIT_LOAD_REDIRECTED:
         self->stop_timer(self->answer_source_);
         self->answer_timed_out_ = false;
+        if (event == WEBKIT_LOAD_STARTED) {
+            // This load is the navigation last let through.
+            self->loading_form_ = std::move(self->decided_form_);
+        }
+        if (self->loading_form_) {
+            break; // an upload may rightly take long, and the server has it
+        }
         // At this point the view still names the page it shows, not the one on its way, so
         // every load is timed; built-in content answers at once.
         self->answer_source_ = g_timeout_add_seconds(
-            answer_timeout_seconds,
+            static_cast<guint>(self->no_answer_timeout_.count()),
             +[](gpointer data) -> gboolean {
                 auto* self = static_cast<PageRecovery*>(data);
                 self->answer_source_ = 0;
@@ -117,10 +145,12 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         break;
     case WEBKIT_LOAD_COMMITTED:
         self->stop_timer(self->answer_source_);
+        self->committed_form_ = std::move(self->loading_form_);
         self->committed_uri_ = address;
         if (without_query(address) != error_page_uri) {
             // A page of its own replaced the error page: nothing is left to try again.
             self->shown_.reset();
+            self->resend_question_.reset();
             self->stop_timer(self->retry_source_);
             self->retry_delay_.reset();
         }
@@ -136,6 +166,7 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     auto* self = static_cast<PageRecovery*>(data);
     self->stop_timer(self->answer_source_);
     const bool timed_out = std::exchange(self->answer_timed_out_, false);
+    GRef<WebKitURIRequest> form = std::move(self->loading_form_);
     const std::string address = failing_uri ? failing_uri : "";
     // A page that was already on screen when its load broke off stays as far as it came.
     if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED || is_shell_page(address)) {
@@ -143,16 +174,22 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     }
     LoadFailure failure;
     if (timed_out) {
-        failure = describe_no_answer(answer_timeout_seconds);
+        failure = describe_no_answer(self->no_answer_timeout_);
     } else if (error == nullptr || is_interrupted_load(error->domain, error->code)) {
         return FALSE;
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
     }
-    self->show(
-        {address,
-         {"This page could not be loaded", address, failure.cause, "Retry", failure.transient},
-         failure.transient});
+    // A form redirected elsewhere has sent its data: what failed then is a plain address.
+    if (form && uri_of(form.get()) == address) {
+        failure = as_form_failure(std::move(failure));
+        self->show({std::move(form),
+                    {"This page could not be loaded", address, failure.cause, "Send Again", false},
+                    false,
+                    true});
+    } else {
+        self->show_failure(address, failure);
+    }
     return TRUE;
 }
 
@@ -164,7 +201,7 @@ gboolean PageRecovery::on_certificate_refused(WebKitWebView*, const char* failin
     const std::string address = failing_uri ? failing_uri : "";
     const LoadFailure failure = describe_refused_certificate(problems);
     // Nothing here allows the certificate: the engine's policy refuses it, and so do we.
-    self->show({address,
+    self->show({adopt(webkit_uri_request_new(address.c_str())),
                 {"The server's certificate was refused", address, failure.cause, "Retry", false},
                 false});
     return TRUE;
@@ -178,18 +215,30 @@ gboolean PageRecovery::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     auto* self = static_cast<PageRecovery*>(data);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri == nullptr || without_query(uri) != retry_uri) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (without_query(uri_of(request)) != retry_uri) {
+        self->decided_form_ = carries_body(request) ? retain(request) : nullptr;
         return FALSE;
     }
-    webkit_policy_decision_ignore(decision);
     // The button only names the wish; what is tried again is what we recorded, and only
-    // while our error page is the page on screen.
+    // while our error page is the page on screen. The wish is let through to serve(), which
+    // acts on it: a load started while this navigation is refused, from here or soon after,
+    // is cancelled with it.
     if (self->shown_ && self->showing_error_page()) {
-        self->reload_budget_.refill();
-        self->try_again();
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
     }
     return TRUE;
+}
+
+void PageRecovery::act_on_button() {
+    if (shown_->resend) {
+        ask_to_resend();
+    } else {
+        reload_budget_.refill();
+        schedule_retry(0);
+    }
 }
 
 void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -203,10 +252,25 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
         return;
     }
     self->stop_timer(self->answer_source_);
+    // A page that is a form's answer, or a form under way, comes back only by sending the
+    // form again, which the user is asked about first.
+    GRef<WebKitURIRequest> form = std::move(self->loading_form_);
+    if (!form || uri_of(form.get()) != address) {
+        form = address == self->committed_uri_ ? retain(self->committed_form_.get()) : nullptr;
+    }
+    if (form) {
+        const LoadFailure failure = as_form_failure(
+            {"Its content process ended (" + termination_words(reason) + ").", false});
+        self->show({std::move(form),
+                    {"The page stopped unexpectedly", address, failure.cause, "Send Again", false},
+                    false,
+                    true});
+        return;
+    }
     if (!self->reload_budget_.spend(g_get_monotonic_time())) {
         std::fprintf(stderr, "warning: window `%s` is not reloaded again on its own\n",
                      self->label_.c_str());
-        self->show({address,
+        self->show({adopt(webkit_uri_request_new(address.c_str())),
                     {"The page stopped unexpectedly", address,
                      "Its content process ended " + std::to_string(ReloadBudget::reloads + 1) +
                          " times within a minute (last time " + termination_words(reason) +
@@ -219,28 +283,57 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
         webkit_web_view_reload(view);
     } else {
         // The shell's own page is asked for anew; a page that was on its way is gone on to.
-        self->load_(address);
+        self->load_address(address);
     }
+}
+
+void PageRecovery::show_failure(const std::string& address, const LoadFailure& failure) {
+    show({adopt(webkit_uri_request_new(address.c_str())),
+          {"This page could not be loaded", address, failure.cause, "Retry", failure.transient},
+          failure.transient});
 }
 
 void PageRecovery::show(Shown shown) {
-    const bool same = shown_ && shown_->address == shown.address &&
+    const bool same = shown_ && uri_of(shown_->request.get()) == uri_of(shown.request.get()) &&
                       shown_->content.cause == shown.content.cause &&
-                      shown_->content.headline == shown.content.headline;
+                      shown_->content.headline == shown.content.headline &&
+                      shown_->content.action == shown.content.action;
     const bool transient = shown.transient;
     shown_ = std::move(shown);
     if (!same || !showing_error_page()) {
-        load_(std::string(error_page_uri));
+        load_address(std::string(error_page_uri));
     }
     stop_timer(retry_source_);
     if (transient) {
-        schedule_retry();
+        schedule_retry(retry_delay_.next_ms());
     }
 }
 
-void PageRecovery::schedule_retry() {
+void PageRecovery::load_address(const std::string& address) {
+    GRef<WebKitURIRequest> request = adopt(webkit_uri_request_new(address.c_str()));
+    load_(request.get());
+}
+
+void PageRecovery::ask_to_resend() {
+    if (resend_question_) {
+        resend_question_->present();
+        return;
+    }
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
+    resend_question_ = std::make_unique<ResendQuestion>(
+        GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, std::string(uri_of(shown_->request.get())),
+        [this](bool resend) {
+            resend_question_.reset();
+            if (resend && shown_ && shown_->resend) {
+                schedule_retry(0);
+            }
+        });
+}
+
+void PageRecovery::schedule_retry(unsigned delay_ms) {
+    stop_timer(retry_source_);
     retry_source_ = g_timeout_add(
-        retry_delay_.next_ms(),
+        delay_ms,
         +[](gpointer data) -> gboolean {
             auto* self = static_cast<PageRecovery*>(data);
             self->retry_source_ = 0;
@@ -250,7 +343,8 @@ void PageRecovery::schedule_retry() {
             if (self->showing_error_page()) {
                 self->try_again();
             } else {
-                self->schedule_retry(); // the error page itself is still on its way
+                // The error page itself is still on its way.
+                self->schedule_retry(self->retry_delay_.next_ms());
             }
             return G_SOURCE_REMOVE;
         },
@@ -259,9 +353,9 @@ void PageRecovery::schedule_retry() {
 
 void PageRecovery::try_again() {
     stop_timer(retry_source_);
-    // The address goes to the engine from here, never through the page, so the error page
+    // The request goes to the engine from here, never through the page, so the error page
     // cannot be made to send the window anywhere else.
-    load_(shown_->address);
+    load_(shown_->request.get());
 }
 
 void PageRecovery::stop_timer(guint& source) {

@@ -1,15 +1,19 @@
 #pragma once
 // Keeps a window's web view showing something sound when its page cannot be shown: the
 // shell's error page when a top-level load fails (tried again on its own when the failure
-// may pass), a reload when the page's content process ends.
+// may pass, sent again only when the user agrees when it carried a form's data), a reload
+// when the page's content process ends.
 
 #include "recovery/error_page.hpp"
 #include "recovery/failure_text.hpp"
 #include "recovery/reload_budget.hpp"
+#include "recovery/resend_question.hpp"
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -18,13 +22,12 @@ namespace shell {
 
 class PageRecovery {
   public:
-    // A top-level load that gets no answer within this time counts as failed.
-    static constexpr unsigned answer_timeout_seconds = 30;
-
-    // `load` sends the view to an address as the window's own load, which the window's
-    // navigation guard lets through to the shell's pages.
+    // `load` sends the view to a request as the window's own load, which the window's
+    // navigation guard lets through to the shell's pages. A top-level load without a body
+    // that gets no answer within `no_answer_timeout` counts as failed.
     PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
-                 std::function<void(const std::string&)> load);
+                 std::chrono::seconds no_answer_timeout,
+                 std::function<void(WebKitURIRequest*)> load);
     ~PageRecovery();
     PageRecovery(const PageRecovery&) = delete;
     PageRecovery& operator=(const PageRecovery&) = delete;
@@ -35,9 +38,10 @@ class PageRecovery {
 
   private:
     struct Shown {
-        std::string address; // what is tried again
+        GRef<WebKitURIRequest> request; // what is tried again, a form's body included
         ErrorPageContent content;
         bool transient = false;
+        bool resend = false; // a form's data: sent again only when the user agrees
     };
 
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -52,16 +56,27 @@ class PageRecovery {
                                  gpointer self);
 
     void show(Shown shown);
+    void show_failure(const std::string& address, const LoadFailure& failure);
+    void load_address(const std::string& address);
+    void act_on_button();
     void try_again();
-    void schedule_retry();
+    void schedule_retry(unsigned delay_ms);
+    void ask_to_resend();
     void stop_timer(guint& source);
     bool showing_error_page() const;
 
     GRef<WebKitWebView> view_;
     std::string label_;
     LoadingLook look_;
-    std::function<void(const std::string&)> load_;
+    std::chrono::seconds no_answer_timeout_;
+    std::function<void(WebKitURIRequest*)> load_;
     std::optional<Shown> shown_;
+    // The request of the navigation last let through when it sends a body, and of the load
+    // under way when that one does.
+    GRef<WebKitURIRequest> decided_form_;
+    GRef<WebKitURIRequest> loading_form_;
+    GRef<WebKitURIRequest> committed_form_; // the page on screen is this form's answer
+    std::unique_ptr<ResendQuestion> resend_question_;
     std::string committed_uri_;
     RetryDelay retry_delay_;
     ReloadBudget reload_budget_;

@@ -2,13 +2,17 @@
 // real program cannot show: pages that test the bridge from the inside, and a description
 // the navigation hook finds no main window in.
 //   program_test_app no-main-window
-//   program_test_app pages PAGE [START_URL]   the main window opens the built-in PAGE; with
-//                                            START_URL the navigation hook sends it there
+//   program_test_app pages PAGE [START_URL [NO_ANSWER_SECONDS]]
+//                                            the main window opens the built-in PAGE; with
+//                                            START_URL the navigation hook sends it there; a
+//                                            load without an answer fails after the seconds
+//                                            given instead of the shell's minutes
 #include "description/access_rules.hpp"
 #include "greet.hpp"
 #include "navigation_hook.hpp"
 #include "test_program.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <opener/link_opener.hpp>
 #include <shell/application.hpp>
@@ -39,8 +43,12 @@ int main(int argc, char** argv) {
     } else if (scenario == "pages" && argc > 2) {
         description = describe("main", argv[2]);
         start_url = argc > 3 ? argv[3] : "";
+        if (argc > 4) {
+            description.no_answer_timeout = std::chrono::seconds(std::stoi(argv[4]));
+        }
     } else {
-        std::fprintf(stderr, "usage: program_test_app no-main-window | pages PAGE [START_URL]\n");
+        std::fprintf(stderr, "usage: program_test_app no-main-window | pages PAGE "
+                             "[START_URL [NO_ANSWER_SECONDS]]\n");
         return 2;
     }
     auto builder = shell::ApplicationBuilder::with_defaults();

@@ -68,5 +68,27 @@ TEST(FailureText, ReplacedLoadsAreNoFailure) {
     EXPECT_FALSE(is_interrupted_load(G_IO_ERROR, G_IO_ERROR_CANCELLED + 1000));
 }
 
+TEST(FailureText, NoAnswerSaysHowLongItWaited) {
+    using std::chrono::seconds;
+    const std::pair<seconds, const char*> cases[] = {
+        {seconds(300), "within 5 minutes."}, {seconds(60), "within 1 minute."},
+        {seconds(90), "within 90 seconds."}, {seconds(1), "within 1 second."},
+        {seconds(2), "within 2 seconds."},
+    };
+    for (const auto& [waited, words] : cases) {
+        const LoadFailure failure = describe_no_answer(waited);
+        EXPECT_NE(failure.cause.find(words), std::string::npos) << failure.cause;
+        EXPECT_TRUE(failure.transient);
+    }
+}
+
+TEST(FailureText, AFailedFormIsNeverTriedAgainOnItsOwn) {
+    const LoadFailure failure =
+        as_form_failure(describe_load_error(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "closed"));
+    EXPECT_NE(failure.cause.find("closed the connection"), std::string::npos);
+    EXPECT_NE(failure.cause.find("answer to a form"), std::string::npos);
+    EXPECT_FALSE(failure.transient);
+}
+
 } // namespace
 } // namespace shell
