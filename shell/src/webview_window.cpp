@@ -157,6 +157,9 @@ void GtkWebviewWindow::load(WebKitURIRequest* request) {
 }
 
 void GtkWebviewWindow::reload(Reload how) {
+    if (recovery_->take_reload()) {
+        return;
+    }
     if (how == Reload::BypassingCache) {
         webkit_web_view_reload_bypass_cache(web_view_);
     } else {

@@ -57,7 +57,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     void load(WebKitURIRequest* request);
     // True once after load(): the navigation it started is the window's own.
     bool take_own_load() { return std::exchange(own_load_pending_, false); }
-    // What F5 and Ctrl+R do: the page shown, again.
+    // What F5 and Ctrl+R do: the page shown, again; on the error page, what its button does;
+    // on a form's answer, ask before the form is sent again.
     void reload(Reload how);
     void show(const WindowSettings& settings);
     // Draws the loading ring natively until a page replaces the loading page, and after

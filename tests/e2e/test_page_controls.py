@@ -1,10 +1,12 @@
 """What a user does around a page: the usual keys, the context menu."""
 
 import subprocess
+import time
 
 import pytest
 
 from harness import wait_until
+from test_failures import FORM_PAGE, question_windows, shown_text, switchable  # noqa: F401
 
 
 def keys(app, window, *names):
@@ -47,3 +49,40 @@ def test_context_menu_offers_no_way_back_to_the_loading_page(launch, server):
                    timeout=10)
     wait_until(lambda: len(requests_for(server, "/start")) == 2, timeout=10,
                what="the page asked for again")
+
+
+def test_reload_key_on_the_error_page_tries_again_at_once(launch, switchable):
+    app = launch(env={"STARTUP_URL": switchable.origin + "/start"})
+    window = app.window()
+    shown_text(app, window, "could not be loaded", "Trying again on its own")
+    # By the fourth try the next one on its own is at least 4 s away.
+    wait_until(lambda: len(switchable.requests) >= 4, timeout=30, what="four tries")
+    switchable.answering = True
+    tried = len(switchable.requests)
+    keys(app, window, "F5")
+    wait_until(lambda: len(switchable.requests) > tried, timeout=1, what="the retried request")
+    shown_text(app, window, "the start-up page")
+
+
+def test_reload_key_on_a_forms_answer_asks_before_sending_it_again(launch, switchable):
+    switchable.pages = {"/form": FORM_PAGE}
+    switchable.answering = True
+    app = launch(env={"STARTUP_URL": switchable.origin + "/form"})
+    window = app.window()
+    shown_text(app, window, "the form's answer")
+    posts = lambda: [r for r in switchable.requests if r[1] == "/submit"]
+
+    keys(app, window, "F5")
+    question = wait_until(lambda: question_windows(app), what="the question")[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", question, "key", "Escape"],
+                   env=app.env, check=True, timeout=10)
+    wait_until(lambda: not question_windows(app), what="the question to go")
+    time.sleep(1)
+    assert len(posts()) == 1
+
+    keys(app, window, "ctrl+r")
+    question = wait_until(lambda: question_windows(app), what="the question")[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", question, "key", "alt+s"],
+                   env=app.env, check=True, timeout=10)
+    wait_until(lambda: len(posts()) == 2, timeout=10, what="the form sent again")
+    assert posts() == [("POST", "/submit", "note=hello+world")] * 2

@@ -315,19 +315,45 @@ void PageRecovery::load_address(const std::string& address) {
 }
 
 void PageRecovery::ask_to_resend() {
+    ask_to_resend(shown_->request.get(), [this] {
+        if (shown_ && shown_->resend) {
+            schedule_retry(0);
+        }
+    });
+}
+
+void PageRecovery::ask_to_resend(WebKitURIRequest* form, std::function<void()> resend) {
     if (resend_question_) {
         resend_question_->present();
         return;
     }
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
     resend_question_ = std::make_unique<ResendQuestion>(
-        GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, std::string(uri_of(shown_->request.get())),
-        [this](bool resend) {
+        GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, std::string(uri_of(form)),
+        [this, resend = std::move(resend)](bool agreed) {
             resend_question_.reset();
-            if (resend && shown_ && shown_->resend) {
-                schedule_retry(0);
+            if (agreed) {
+                resend();
             }
         });
+}
+
+bool PageRecovery::take_reload() {
+    if (shown_ && showing_error_page()) {
+        act_on_button();
+        return true;
+    }
+    if (committed_form_) {
+        // Reloading a form's answer sends the form again: the user is asked first, as on its
+        // error page. Another page's commit takes the question away.
+        ask_to_resend(committed_form_.get(), [this] {
+            if (committed_form_) {
+                load_(committed_form_.get());
+            }
+        });
+        return true;
+    }
+    return false;
 }
 
 void PageRecovery::schedule_retry(unsigned delay_ms) {

@@ -36,6 +36,11 @@ class PageRecovery {
     // false when the request is for something else.
     static bool serve(WebKitURISchemeRequest* request);
 
+    // What the reload keys do here, when it is not a plain reload: on the error page what its
+    // button does, on a form's answer the question before the form is sent again. False when
+    // a plain reload will do.
+    bool take_reload();
+
   private:
     struct Shown {
         GRef<WebKitURIRequest> request; // what is tried again, a form's body included
@@ -62,6 +67,7 @@ class PageRecovery {
     void try_again();
     void schedule_retry(unsigned delay_ms);
     void ask_to_resend();
+    void ask_to_resend(WebKitURIRequest* form, std::function<void()> resend);
     void stop_timer(guint& source);
     bool showing_error_page() const;
 
