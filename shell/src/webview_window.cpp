@@ -122,6 +122,11 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
+    // engine's question shows where the page wants one, and the view says "close" once the
+    // page may go. Destroying the window (the program ending, a signal) asks nothing.
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
@@ -134,6 +139,7 @@ GtkWebviewWindow::~GtkWebviewWindow() {
     placeholder_.reset();
     recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
     if (!gtk_widget_in_destruction(GTK_WIDGET(window_))) {
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
@@ -219,11 +225,31 @@ void GtkWebviewWindow::run_now(const Script& script) {
                                         nullptr, nullptr, nullptr);
 }
 
+gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    // A page process that no longer answers would keep the window open for good.
+    if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
+        return FALSE;
+    }
+    self->close_asked_ = true;
+    webkit_web_view_try_close(self->web_view_);
+    return TRUE;
+}
+
+void GtkWebviewWindow::on_page_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    if (self->close_asked_ || self->page_may_close_) {
+        gtk_widget_destroy(GTK_WIDGET(self->window_));
+    }
+}
+
 void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
         const char* uri = webkit_web_view_get_uri(view);
         self->committed_uri_ = uri ? uri : "";
+        // A question the user turned down was the last document's.
+        self->close_asked_ = false;
     }
     // Most held scripts wait for the first page to finish loading, not just to commit: until
     // then the page's own scripts have not run, and an event delivered earlier would find no

@@ -54,9 +54,13 @@ class GtkWebviewWindow final : public WebviewWindow,
     void show(const WindowSettings& settings);
     // Draws the loading ring natively until a page replaces the loading page.
     void cover_while_loading(const LoadingLook& look);
+    // The page may close the window itself (window.close()), as a window pages open may.
+    void close_when_page_asks() { page_may_close_ = true; }
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
+    static void on_page_close(WebKitWebView* view, gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -77,6 +81,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_commit_done_ = false;
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
+    bool page_may_close_ = false;
+    bool close_asked_ = false; // the page was asked whether it may go
     std::vector<Script> held_scripts_;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
