@@ -2,6 +2,7 @@
 
 #include "bridge_world.hpp"
 #include "images/rgba_image.hpp"
+#include "leave_question.hpp"
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
 #include "recovery/loading_placeholder.hpp"
@@ -123,8 +124,11 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
-    // engine's question shows where the page wants one, and the view says "close" once the
-    // page may go. Destroying the window (the program ending, a signal) asks nothing.
+    // question shows where the page wants one, and the view says "close" once the page may
+    // go. Destroying the window (the program ending, a signal) asks nothing.
+    leave_question_ = std::make_unique<LeaveQuestion>(web_view_, window_, [this](bool leave) {
+        close_asked_ = close_asked_ && leave;
+    });
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
@@ -136,6 +140,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
+    leave_question_.reset();
     placeholder_.reset();
     recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -231,8 +236,14 @@ gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
         return FALSE;
     }
-    self->close_asked_ = true;
-    webkit_web_view_try_close(self->web_view_);
+    if (self->leave_question_->showing()) {
+        self->leave_question_->present();
+        return TRUE;
+    }
+    // Asked twice while the page decides, the engine would take the second as the answer.
+    if (!std::exchange(self->close_asked_, true)) {
+        webkit_web_view_try_close(self->web_view_);
+    }
     return TRUE;
 }
 

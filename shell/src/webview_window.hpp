@@ -14,6 +14,7 @@
 
 namespace shell {
 
+class LeaveQuestion;
 class LoadingPlaceholder;
 class PageRecovery;
 
@@ -82,10 +83,11 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
     bool page_may_close_ = false;
-    bool close_asked_ = false; // the page was asked whether it may go
+    bool close_asked_ = false; // the page was asked whether it may go and has not said no
     std::vector<Script> held_scripts_;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
+    std::unique_ptr<LeaveQuestion> leave_question_;
 };
 
 } // namespace shell

@@ -3,29 +3,18 @@ program, in an X server of their own with a window manager (openbox), since maxi
 screen and the like are requests to one. The checks read what X and the window manager hold."""
 
 import json
-import os
 import queue
-import subprocess
 
 import pytest
 
 from conftest import SHELL_TEST_APP
-from harness import fails, ok, wait_until, x, x_server
+from harness import fails, ok, wait_until, x, x_server_with_window_manager
 
 
 @pytest.fixture(scope="module")
 def display():
-    with x_server() as name:
-        env = {**os.environ, "DISPLAY": name}
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        try:
-            wait_until(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                env=env).stdout, what="the window manager")
-            yield name
-        finally:
-            wm.terminate()
-            wm.wait(timeout=10)
+    with x_server_with_window_manager() as name:
+        yield name
 
 
 class StepQueue:

@@ -1,0 +1,146 @@
+"""Closing the window as a user does, and what the window keeps of itself between runs: in an
+X server with a window manager (openbox), which delivers the close button's request and
+honours the sizes and places the program asks for."""
+
+import json
+import os
+import signal
+import subprocess
+
+import pytest
+
+from harness import Picture, close_window, wait_until, x, x_server_with_window_manager
+
+
+@pytest.fixture(scope="module")
+def display():
+    with x_server_with_window_manager() as name:
+        yield name
+
+
+# The engine asks about leaving only after the user did something on the page, so the tests
+# type into it for real.
+UNSAVED = """<!doctype html><title>editor</title>
+<style>html, body { margin: 0; height: 100%; background: #fff }
+textarea { position: absolute; left: 40px; top: 40px; width: 200px; height: 100px }</style>
+<textarea id="notes"></textarea>
+<script>
+  addEventListener("beforeunload", (event) => {
+    if (document.getElementById("notes").value) { event.preventDefault(); event.returnValue = ""; }
+  });
+  document.getElementById("notes").addEventListener("input", () => fetch("/typed"));
+</script>"""
+
+PLAIN = "<!doctype html><title>plain</title><p>nothing to lose</p>"
+
+
+def type_into(app, window, server, text="unsaved"):
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    # The first page may not be drawn yet when its request is seen: click until typing lands.
+    def typed():
+        app.click(window, 100, 80)
+        subprocess.run(["xdotool", "type", "--delay", "20", text[0]], env=app.env, check=True,
+                       timeout=20)
+        return "/typed" in server.paths()
+    wait_until(typed, timeout=20, interval=0.5, what="typing into the page")
+    subprocess.run(["xdotool", "type", "--delay", "20", text[1:]], env=app.env, check=True,
+                   timeout=20)
+
+
+def question(app):
+    """The window of the question about leaving, if one is open."""
+    found = x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.process.pid), "--name",
+              "^Leave this page\\?$", env=app.env).stdout.split()
+    return found[0] if found else None
+
+
+def key(app, window, name):
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    subprocess.run(["xdotool", "key", name], env=app.env, check=True, timeout=20)
+
+
+def ask_to_close(app, window):
+    """Closes the window as its close button does; answers the question's window. Under Xvfb
+    a window now and then misses a request, so it is repeated until the question shows."""
+    def asked():
+        close_window(app.env, window)
+        try:
+            return wait_until(lambda: question(app), timeout=3, what="the question")
+        except AssertionError:
+            return None
+    return wait_until(asked, timeout=30, interval=0, what="the question about leaving")
+
+
+def open_editor(launch, server, path="/editor"):
+    app = launch(env={"STARTUP_URL": server.page(path, UNSAVED)})
+    window = app.window()
+    server.wait_request(path)
+    return app, window
+
+
+def test_unsaved_work_asks_before_the_window_closes(launch, server):
+    app, window = open_editor(launch, server)
+    type_into(app, window, server)
+    asked = ask_to_close(app, window)
+    # Asked again while the question is open, it stays one question and the window stays.
+    close_window(app.env, window)
+    close_window(app.env, window)
+    assert wait_until(lambda: question(app)) == asked
+    assert app.process.poll() is None
+    # Enter and Escape stay; the window and what was typed are still there.
+    key(app, asked, "Return")
+    wait_until(lambda: question(app) is None, what="the question to go")
+    assert app.process.poll() is None
+    assert "unsaved" in app.page_text(window)
+    key(app, ask_to_close(app, window), "Escape")
+    wait_until(lambda: question(app) is None, what="the question to go")
+    assert app.process.poll() is None
+    # Agreeing to leave closes it.
+    key(app, ask_to_close(app, window), "alt+l")
+    assert app.wait_exit()[0] == 0
+
+
+def test_a_page_with_nothing_unsaved_closes_at_once(launch, server):
+    # Typed into, but its handler lets it go; and a page with no handler at all.
+    app, window = open_editor(launch, server)
+    close_window(app.env, window, app.process)
+    assert app.wait_exit()[0] == 0
+    app = launch(env={"STARTUP_URL": server.page("/plain", PLAIN)})
+    window = app.window()
+    server.wait_request("/plain")
+    close_window(app.env, window, app.process)
+    assert app.wait_exit()[0] == 0
+
+
+def test_signals_end_the_program_without_asking(launch, server):
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        server.requests.clear()
+        app, window = open_editor(launch, server)
+        type_into(app, window, server)
+        app.process.send_signal(number)
+        assert app.wait_exit(timeout=20)[0] == 0
+
+
+OPENER = """<!doctype html><title>opener</title>
+<style>html, body { margin: 0; height: 100%; background: #fff }</style>
+<button id="open" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px"
+  onclick="window.open('/editor', 'editor', 'width=400,height=300')">open</button>"""
+
+
+def test_a_popup_with_unsaved_work_asks_too(launch, server):
+    server.page("/editor", UNSAVED)
+    app = launch(env={"STARTUP_URL": server.page("/opener", OPENER)})
+    window = app.window()
+    server.wait_request("/opener")
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    wait_until(lambda: (app.click(window, 100, 100), "/editor" in server.paths())[1],
+               interval=0.5, what="the pop-up")
+    popup = wait_until(lambda: next((w for w in app.visible_windows() if w != window), None),
+                       what="the pop-up's window")
+    type_into(app, popup, server)
+    asked = ask_to_close(app, popup)
+    assert popup in app.visible_windows()
+    key(app, asked, "alt+l")
+    wait_until(lambda: popup not in app.visible_windows(), what="the pop-up to close")
+    assert app.process.poll() is None
+    assert window in app.visible_windows()
