@@ -192,6 +192,9 @@ void Application::Impl::shut_down() {
     // Windows first, each with its web view, so the engine's content processes let go of
     // their pages; then the engine contexts, whose data managers write out what they keep;
     // then the modules, which may still have looked at a window.
+    if (window_memory) {
+        window_memory->capture_all();
+    }
     std::exchange(windows, {}).clear();
     window_memory.reset();
     contexts.clear();

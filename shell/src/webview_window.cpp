@@ -129,7 +129,8 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     leave_question_ = std::make_unique<LeaveQuestion>(web_view_, window_, [this](bool leave) {
         close_asked_ = close_asked_ && leave;
     });
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    // After others, so that they still see the window as it is when asked to close.
+    g_signal_connect_after(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.

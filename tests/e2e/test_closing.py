@@ -144,3 +144,94 @@ def test_a_popup_with_unsaved_work_asks_too(launch, server):
     wait_until(lambda: popup not in app.visible_windows(), what="the pop-up to close")
     assert app.process.poll() is None
     assert window in app.visible_windows()
+
+
+def state_file(home):
+    return home / ".local" / "state" / "com.zelnorix.assistant" / "window-state.json"
+
+
+def start_plain(launch, server):
+    app = launch(env={"STARTUP_URL": server.page("/plain", PLAIN)})
+    window = app.window()
+    server.wait_request("/plain")
+    return app, window
+
+
+def frame_origin(app, window):
+    info = x("xwininfo", "-id", window, env=app.env).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+def set_maximized(app, window, on):
+    from Xlib import X, display, protocol
+
+    connection = display.Display(app.env["DISPLAY"])
+    atom = connection.intern_atom
+    message = protocol.event.ClientMessage(
+        window=connection.create_resource_object("window", int(window)),
+        client_type=atom("_NET_WM_STATE"),
+        data=(32, [1 if on else 0, atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                   atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]))
+    connection.screen().root.send_event(
+        message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    connection.flush()
+    connection.close()
+
+
+def maximized(app, window):
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in app.xprop(window, "_NET_WM_STATE")
+
+
+def close_and_wait(app, window):
+    close_window(app.env, window, app.process)
+    assert app.wait_exit()[0] == 0
+
+
+def test_the_window_comes_back_as_it_was_left(launch, server, home):
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == (600, 700)
+    x("xdotool", "windowsize", window, "820", "910", env=app.env)
+    x("xdotool", "windowmove", window, "70", "50", env=app.env)
+    wait_until(lambda: app.geometry(window) == (820, 910), what="the new size")
+    origin = wait_until(lambda: frame_origin(app, window) != (0, 0) and frame_origin(app, window),
+                        what="the new place")
+    close_and_wait(app, window)
+    kept = state_file(home)
+    assert os.stat(kept).st_mode & 0o777 == 0o600
+    assert os.stat(kept.parent).st_mode & 0o777 == 0o700
+
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == (820, 910)
+    assert frame_origin(app, window) == origin
+    # Maximized it starts maximized, and gives back the size from before when unmaximized.
+    set_maximized(app, window, True)
+    wait_until(lambda: maximized(app, window), what="maximized")
+    close_and_wait(app, window)
+    app, window = start_plain(launch, server)
+    wait_until(lambda: maximized(app, window), what="maximized again")
+    set_maximized(app, window, False)
+    wait_until(lambda: app.geometry(window) == (820, 910), what="the size from before")
+
+
+def test_a_size_kept_before_a_signal_comes_back(launch, server):
+    app, window = start_plain(launch, server)
+    x("xdotool", "windowsize", window, "700", "650", env=app.env)
+    wait_until(lambda: app.geometry(window) == (700, 650), what="the new size")
+    app.process.send_signal(signal.SIGTERM)
+    assert app.wait_exit()[0] == 0
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == (700, 650)
+
+
+@pytest.mark.parametrize("kept, size", [
+    ("{\"windows\": {\"main\": {\"width\": 820, \"hei", (600, 700)),
+    ("\0\1\2 not a state file", (600, 700)),
+    (json.dumps({"windows": {"main": {"width": 100, "height": 90}}}), (400, 550)),
+    (json.dumps({"windows": {"main": {"width": 300, "height": 800}}}), (400, 800)),
+])
+def test_a_damaged_or_too_small_state_is_not_taken_as_it_is(launch, server, home, kept, size):
+    state_file(home).parent.mkdir(parents=True)
+    state_file(home).write_text(kept)
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == size

@@ -58,8 +58,8 @@ WindowMemory::~WindowMemory() {
     if (pending_ != 0) {
         g_source_remove(pending_);
     }
-    for (const auto& [label, window] : followed_) {
-        capture(label, window);
+    for (auto& [window, followed] : followed_) {
+        take_unsaved(followed);
         g_signal_handlers_disconnect_by_data(window, this);
     }
     save();
@@ -109,17 +109,58 @@ WindowSettings WindowMemory::recall(const WindowSettings& described) {
 
 void WindowMemory::follow(GtkWindow* window, const WindowSettings& settings) {
     load_once();
-    followed_[settings.label] = window;
-    const auto changed = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-        static_cast<WindowMemory*>(self)->schedule_save();
-        return FALSE;
-    };
-    g_signal_connect(window, "configure-event", G_CALLBACK(changed), this);
-    g_signal_connect(window, "window-state-event", G_CALLBACK(changed), this);
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-                         static_cast<WindowMemory*>(self)->forget(GTK_WINDOW(widget));
+    followed_[window] = Followed{settings.label, std::nullopt, {}};
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this);
+    // Asked to close, the window is still on screen: where it is can still be read.
+    g_signal_connect(window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<WindowMemory*>(self)->capture_now(GTK_WINDOW(widget));
+                         return FALSE;
                      }),
                      this);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+void WindowMemory::capture_now(GtkWindow* window) {
+    if (auto found = followed_.find(window); found != followed_.end()) {
+        capture(window, found->second);
+    }
+}
+
+void WindowMemory::capture_all() {
+    for (auto& [window, followed] : followed_) {
+        capture(window, followed);
+    }
+}
+
+gboolean WindowMemory::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+    auto& memory = *static_cast<WindowMemory*>(data);
+    if (auto found = memory.followed_.find(GTK_WINDOW(widget)); found != memory.followed_.end()) {
+        found->second.unsaved_size = std::pair{event->width, event->height};
+        memory.schedule_save();
+    }
+    return FALSE;
+}
+
+gboolean WindowMemory::on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+    auto& memory = *static_cast<WindowMemory*>(data);
+    if (auto found = memory.followed_.find(GTK_WINDOW(widget)); found != memory.followed_.end()) {
+        found->second.flags = event->new_window_state;
+        memory.schedule_save();
+    }
+    return FALSE;
+}
+
+void WindowMemory::on_destroy(GtkWidget* widget, gpointer data) {
+    auto& memory = *static_cast<WindowMemory*>(data);
+    auto found = memory.followed_.find(GTK_WINDOW(widget));
+    if (found == memory.followed_.end()) {
+        return;
+    }
+    memory.take_unsaved(found->second);
+    memory.followed_.erase(found);
+    memory.save();
 }
 
 void WindowMemory::schedule_save() {
@@ -131,40 +172,58 @@ void WindowMemory::schedule_save() {
         +[](gpointer self) -> gboolean {
             auto& memory = *static_cast<WindowMemory*>(self);
             memory.pending_ = 0;
-            for (const auto& [label, window] : memory.followed_) {
-                memory.capture(label, window);
-            }
+            memory.capture_all();
             memory.save();
             return G_SOURCE_REMOVE;
         },
         this);
 }
 
-void WindowMemory::capture(const std::string& label, GtkWindow* window) {
+WindowState& WindowMemory::state_of(GtkWindow* window, const Followed& followed) {
+    auto [found, fresh] = states_.try_emplace(followed.label);
+    if (fresh) {
+        // Until it has had a size of its own, the one it was made with.
+        gtk_window_get_default_size(window, &found->second.width, &found->second.height);
+    }
+    return found->second;
+}
+
+// Maximized, full screen or tiled, a window's size is not the one to come back to.
+constexpr int sized_by_desktop =
+    GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+
+void WindowMemory::capture(GtkWindow* window, Followed& followed) {
     GtkWidget* widget = GTK_WIDGET(window);
     GdkWindow* surface = gtk_widget_get_window(widget);
     if (surface == nullptr || !gtk_widget_get_mapped(widget)) {
         return; // hidden or not yet shown: what it had stays
     }
+    followed.unsaved_size.reset();
     const GdkWindowState flags = gdk_window_get_state(surface);
-    auto [found, fresh] = states_.try_emplace(label);
-    WindowState& state = found->second;
-    if (fresh) {
-        // Until it has had a size of its own, the one it was made with.
-        gtk_window_get_default_size(window, &state.width, &state.height);
+    WindowState& state = state_of(window, followed);
+    if (!(flags & GDK_WINDOW_STATE_FULLSCREEN)) {
+        state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     }
-    if (flags & GDK_WINDOW_STATE_FULLSCREEN) {
+    if (flags & sized_by_desktop) {
         return;
-    }
-    state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    if (flags & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_TILED)) {
-        return; // the size to come back to is the one from before
     }
     gtk_window_get_size(window, &state.width, &state.height);
     if (places_windows(gtk_widget_get_display(widget))) {
-        Position position;
-        gtk_window_get_position(window, &position.x, &position.y);
-        state.position = position;
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(surface, &frame);
+        state.position = Position{frame.x, frame.y};
+    }
+}
+
+void WindowMemory::take_unsaved(Followed& followed) {
+    const auto size = std::exchange(followed.unsaved_size, std::nullopt);
+    if (followed.flags & GDK_WINDOW_STATE_FULLSCREEN) {
+        return;
+    }
+    WindowState& state = states_[followed.label];
+    state.maximized = (followed.flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (size && !(followed.flags & sized_by_desktop)) {
+        std::tie(state.width, state.height) = *size;
     }
 }
 
@@ -186,17 +245,6 @@ void WindowMemory::save() {
         return;
     }
     written_ = states_;
-}
-
-void WindowMemory::forget(GtkWindow* window) {
-    for (auto found = followed_.begin(); found != followed_.end(); ++found) {
-        if (found->second == window) {
-            capture(found->first, window);
-            followed_.erase(found);
-            save();
-            return;
-        }
-    }
 }
 
 } // namespace shell

@@ -8,7 +8,9 @@
 
 #include <gtk/gtk.h>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace shell {
 
@@ -23,19 +25,33 @@ class WindowMemory {
     WindowSettings recall(const WindowSettings& described);
     // Notes the window's changes from now on, until it is destroyed.
     void follow(GtkWindow* window, const WindowSettings& settings);
+    // Reads the followed windows' geometry now, while they are still on screen: once a window
+    // is being destroyed it is off the screen, and only its last size is known.
+    void capture_all();
 
   private:
+    struct Followed {
+        std::string label;
+        // The size the last configure event gave, until a capture has taken it in.
+        std::optional<std::pair<int, int>> unsaved_size;
+        GdkWindowState flags{};
+    };
+    static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
     void load_once();
     void schedule_save();
-    void capture(const std::string& label, GtkWindow* window);
+    void capture(GtkWindow* window, Followed& followed);
+    void capture_now(GtkWindow* window);
+    void take_unsaved(Followed& followed);
+    WindowState& state_of(GtkWindow* window, const Followed& followed);
     void save();
-    void forget(GtkWindow* window);
 
     std::string file_;
     bool loaded_ = false;
     WindowStates states_;
     WindowStates written_;
-    std::map<std::string, GtkWindow*, std::less<>> followed_;
+    std::map<GtkWindow*, Followed> followed_;
     guint pending_ = 0;
 };
 
