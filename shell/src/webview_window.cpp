@@ -1,6 +1,7 @@
 #include "webview_window.hpp"
 
 #include "bridge_world.hpp"
+#include "folders/print_folder.hpp"
 #include "images/rgba_image.hpp"
 #include "leave_question.hpp"
 #include "main_thread.hpp"
@@ -132,6 +133,14 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     // After others, so that they still see the window as it is when asked to close.
     g_signal_connect_after(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
+    // A page's window.print() runs the engine's own dialog, with our folder for a file.
+    g_signal_connect(web_view_, "print",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation,
+                                     gpointer) -> gboolean {
+                         offer_print_folder(operation);
+                         return FALSE;
+                     }),
+                     nullptr);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,

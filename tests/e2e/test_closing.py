@@ -47,11 +47,16 @@ def type_into(app, window, server, text="unsaved"):
                    timeout=20)
 
 
+def question_named(app, title):
+    """The program's visible window of that title, if one is open."""
+    found = x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.process.pid),
+              "--name", f"^{title}$", env=app.env).stdout.split()
+    return found[0] if found else None
+
+
 def question(app):
     """The window of the question about leaving, if one is open."""
-    found = x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.process.pid), "--name",
-              "^Leave this page\\?$", env=app.env).stdout.split()
-    return found[0] if found else None
+    return question_named(app, "Leave this page\\?")
 
 
 def key(app, window, name):
@@ -235,3 +240,31 @@ def test_a_damaged_or_too_small_state_is_not_taken_as_it_is(launch, server, home
     state_file(home).write_text(kept)
     app, window = start_plain(launch, server)
     assert app.geometry(window) == size
+
+
+PRINTED = """<!doctype html><title>report</title>
+<button style="position: absolute; left: 0; top: 0; width: 300px; height: 200px"
+  onclick="print()">print</button>"""
+
+
+@pytest.mark.parametrize("documents", ["Papers", None])
+def test_print_to_file_offers_the_documents_folder(launch, server, home, tmp_path, documents):
+    if documents:
+        (home / "config").mkdir(parents=True, exist_ok=True)
+        (home / "config" / "user-dirs.dirs").write_text(f'XDG_DOCUMENTS_DIR="$HOME/{documents}"\n')
+        (home / documents).mkdir(parents=True)
+    work = tmp_path / "work"
+    work.mkdir()
+    app = launch(env={"STARTUP_URL": server.page("/report", PRINTED)}, cwd=work)
+    window = app.window()
+    server.wait_request("/report")
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    dialog = wait_until(lambda: (app.click(window, 100, 100), question_named(app, "Print"))[1],
+                        interval=0.5, what="the print dialog")
+    # The one printer there is, "Print to File", then Print.
+    x("xdotool", "windowactivate", "--sync", dialog, env=app.env)
+    app.click(dialog, 80, 88)
+    key(app, dialog, "alt+p")
+    printed = home / documents / "output.pdf" if documents else home / "output.pdf"
+    wait_until(printed.exists, what="the printed file")
+    assert not (work / "output.pdf").exists()
