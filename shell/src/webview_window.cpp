@@ -127,20 +127,19 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
     // question shows where the page wants one, and the view says "close" once the page may
     // go. Destroying the window (the program ending, a signal) asks nothing.
-    leave_question_ = std::make_unique<LeaveQuestion>(web_view_, window_, [this](bool leave) {
-        close_asked_ = close_asked_ && leave;
-    });
+    leave_question_ = std::make_unique<LeaveQuestion>(
+        web_view_, window_, [this](bool leave) { close_asked_ = close_asked_ && leave; });
     // After others, so that they still see the window as it is when asked to close.
     g_signal_connect_after(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
     // A page's window.print() runs the engine's own dialog, with our folder for a file.
-    g_signal_connect(web_view_, "print",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation,
-                                     gpointer) -> gboolean {
-                         offer_print_folder(operation);
-                         return FALSE;
-                     }),
-                     nullptr);
+    g_signal_connect(
+        web_view_, "print",
+        G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer) -> gboolean {
+            offer_print_folder(operation);
+            return FALSE;
+        }),
+        nullptr);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,

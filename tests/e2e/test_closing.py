@@ -118,10 +118,14 @@ def test_a_page_with_nothing_unsaved_closes_at_once(launch, server):
 
 
 def test_signals_end_the_program_without_asking(launch, server):
-    for number in (signal.SIGTERM, signal.SIGHUP):
+    # Also while the question is open: a signal is not the user closing the window.
+    for number, asking in ((signal.SIGTERM, False), (signal.SIGHUP, False),
+                           (signal.SIGINT, True)):
         server.requests.clear()
         app, window = open_editor(launch, server)
         type_into(app, window, server)
+        if asking:
+            ask_to_close(app, window)
         app.process.send_signal(number)
         assert app.wait_exit(timeout=20)[0] == 0
 

@@ -21,8 +21,8 @@ std::string print_folder() {
 
 void offer_print_folder(WebKitPrintOperation* operation) {
     GtkPrintSettings* kept = webkit_print_operation_get_print_settings(operation);
-    GRef<GtkPrintSettings> settings = kept ? adopt(gtk_print_settings_copy(kept))
-                                           : adopt(gtk_print_settings_new());
+    GRef<GtkPrintSettings> settings =
+        kept ? adopt(gtk_print_settings_copy(kept)) : adopt(gtk_print_settings_new());
     if (gtk_print_settings_get(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr) {
         return; // a file already chosen for this operation stays
     }
