@@ -173,6 +173,18 @@ def frame_origin(app, window):
 
 
 def set_maximized(app, window, on):
+    """Asks the window manager, as its maximize button does, until it has done it: a window
+    it has only just taken on may miss the first request."""
+    def asked():
+        _ask_maximized(app, window, on)
+        try:
+            return wait_until(lambda: maximized(app, window) == on, timeout=2)
+        except AssertionError:
+            return False
+    wait_until(asked, timeout=30, interval=0, what="the window manager to (un)maximize")
+
+
+def _ask_maximized(app, window, on):
     from Xlib import X, display, protocol
 
     connection = display.Display(app.env["DISPLAY"])
@@ -223,14 +235,24 @@ def test_the_window_comes_back_as_it_was_left(launch, server, home):
     wait_until(lambda: app.geometry(window) == (820, 910), what="the size from before")
 
 
-def test_a_size_kept_before_a_signal_comes_back(launch, server):
+def test_a_size_is_kept_through_a_crash_and_a_signal(launch, server, home):
+    # Kept on disk a moment after the window stops changing, so even a crash keeps it.
     app, window = start_plain(launch, server)
     x("xdotool", "windowsize", window, "700", "650", env=app.env)
-    wait_until(lambda: app.geometry(window) == (700, 650), what="the new size")
+    wait_until(lambda: state_file(home).exists() and
+               json.loads(state_file(home).read_text())["windows"]["main"]["width"] == 700,
+               what="the size on disk")
+    app.process.send_signal(signal.SIGKILL)
+    app.wait_exit()
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == (700, 650)
+    # Ended by a signal right after a change, the program keeps it as it ends.
+    x("xdotool", "windowsize", window, "720", "660", env=app.env)
+    wait_until(lambda: app.geometry(window) == (720, 660), what="the new size")
     app.process.send_signal(signal.SIGTERM)
     assert app.wait_exit()[0] == 0
     app, window = start_plain(launch, server)
-    assert app.geometry(window) == (700, 650)
+    assert app.geometry(window) == (720, 660)
 
 
 @pytest.mark.parametrize("kept, size", [
