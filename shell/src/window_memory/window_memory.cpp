@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gdk/gdkx.h>
 #include <glib/gstdio.h>
+#include <tuple>
 #include <vector>
 
 namespace shell {
@@ -217,12 +218,12 @@ void WindowMemory::capture(GtkWindow* window, Followed& followed) {
 
 void WindowMemory::take_unsaved(Followed& followed) {
     const auto size = std::exchange(followed.unsaved_size, std::nullopt);
-    if (followed.flags & GDK_WINDOW_STATE_FULLSCREEN) {
-        return;
+    if (!size || (followed.flags & GDK_WINDOW_STATE_FULLSCREEN)) {
+        return; // nothing new since the last capture
     }
     WindowState& state = states_[followed.label];
     state.maximized = (followed.flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    if (size && !(followed.flags & sized_by_desktop)) {
+    if (!(followed.flags & sized_by_desktop)) {
         std::tie(state.width, state.height) = *size;
     }
 }
