@@ -24,6 +24,7 @@ UNSAVED = """<!doctype html><title>editor</title>
 <style>html, body { margin: 0; height: 100%; background: #fff }
 textarea { position: absolute; left: 40px; top: 40px; width: 200px; height: 100px }</style>
 <textarea id="notes"></textarea>
+<a href="/elsewhere" style="position: absolute; left: 40px; top: 300px">elsewhere</a>
 <script>
   addEventListener("beforeunload", (event) => {
     if (document.getElementById("notes").value) { event.preventDefault(); event.returnValue = ""; }
@@ -103,6 +104,22 @@ def test_unsaved_work_asks_before_the_window_closes(launch, server):
     # Agreeing to leave closes it.
     key(app, ask_to_close(app, window), "alt+l")
     assert app.wait_exit()[0] == 0
+
+
+def test_leaving_for_another_page_asks_the_same(launch, server):
+    server.page("/elsewhere", PLAIN)
+    app, window = open_editor(launch, server)
+    type_into(app, window, server)
+    app.click(window, 60, 305)
+    asked = wait_until(lambda: question(app), what="the question")
+    key(app, asked, "Escape")
+    wait_until(lambda: question(app) is None, what="the question to go")
+    assert "unsaved" in app.page_text(window)
+    assert "/elsewhere" not in server.paths()
+    app.click(window, 60, 305)
+    key(app, wait_until(lambda: question(app), what="the question again"), "alt+l")
+    server.wait_request("/elsewhere")
+    assert app.process.poll() is None
 
 
 def test_a_page_with_nothing_unsaved_closes_at_once(launch, server):
