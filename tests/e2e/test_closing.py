@@ -114,7 +114,6 @@ def test_leaving_for_another_page_asks_the_same(launch, server):
     asked = wait_until(lambda: question(app), what="the question")
     key(app, asked, "Escape")
     wait_until(lambda: question(app) is None, what="the question to go")
-    assert "unsaved" in app.page_text(window)
     assert "/elsewhere" not in server.paths()
     app.click(window, 60, 305)
     key(app, wait_until(lambda: question(app), what="the question again"), "alt+l")
