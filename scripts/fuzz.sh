@@ -12,7 +12,7 @@ cmake --preset fuzz >/dev/null
 cmake --build "$build_dir" --target fuzz_targets -- -l "$(nproc)"
 
 targets=(${FUZZ_TARGETS:-envfile_fuzz builtin_address_fuzz bridge_call_fuzz opener_scope_fuzz
-         menu_fuzz reference_expansion_fuzz})
+         menu_fuzz reference_expansion_fuzz window_state_fuzz})
 failed=0
 for target in "${targets[@]}"; do
   # A target lives with its seeds, in the shell's tests or the program's.
