@@ -4,6 +4,7 @@
 #include "main_thread.hpp"
 #include "new_windows.hpp"
 #include "single_instance.hpp"
+#include "user_folders.hpp"
 #include "web_context.hpp"
 
 #include <csignal>
@@ -40,7 +41,7 @@ gboolean on_ready(gpointer data) {
         if (!settings.create) {
             continue;
         }
-        if (auto created = app.create_window(settings); !created) {
+        if (auto created = app.create_window(settings, true); !created) {
             fail_setup(created.error());
         }
     }
@@ -95,7 +96,12 @@ GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
     return content;
 }
 
-Result<void> Application::Impl::create_window(const WindowSettings& settings) {
+Result<void> Application::Impl::create_window(const WindowSettings& described, bool remembered) {
+    if (remembered && !window_memory) {
+        window_memory = std::make_unique<WindowMemory>(
+            user_folders(description.identity.identifier).state + "/window-state.json");
+    }
+    const WindowSettings settings = remembered ? window_memory->recall(described) : described;
     if (windows.contains(settings.label)) {
         return Error{"a window labelled `" + settings.label + "` already exists"};
     }
@@ -119,6 +125,9 @@ Result<void> Application::Impl::create_window(const WindowSettings& settings) {
     window->load(window_address(settings.url));
     // What the modules do for a window waits until its first page is on its way.
     announce_window(*window);
+    if (remembered) {
+        window_memory->follow(window->gtk_window(), settings);
+    }
     window->show(settings);
     emit(RunEventKind::WindowCreated, settings.label);
     return {};
@@ -183,7 +192,11 @@ void Application::Impl::shut_down() {
     // Windows first, each with its web view, so the engine's content processes let go of
     // their pages; then the engine contexts, whose data managers write out what they keep;
     // then the modules, which may still have looked at a window.
+    if (window_memory) {
+        window_memory->capture_all();
+    }
     std::exchange(windows, {}).clear();
+    window_memory.reset();
     contexts.clear();
     modules.clear();
     // What the engine sends its processes as they go leaves through the loop.

@@ -9,6 +9,7 @@
 #include "shell/gobject.hpp"
 #include "web_context.hpp"
 #include "webview_window.hpp"
+#include "window_memory/window_memory.hpp"
 
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ struct Application::Impl final : ApplicationInterface {
     std::string web_process_folder; // what every engine context loads into its web processes
     // Before the windows, whose web views it watches, and after the modules it tells.
     DocumentWatch documents{[this](const std::string& webview) { document_ended(webview); }};
+    // Before the windows it follows: they tell it their last state as they go.
+    std::unique_ptr<WindowMemory> window_memory;
     // Engine contexts by how they keep data: windows alike share one.
     std::map<ContextOptions, GRef<WebKitWebContext>> contexts;
     PopUpRule pop_ups; // of every window's pages; outlives the windows, which tell it of closing
@@ -37,7 +40,8 @@ struct Application::Impl final : ApplicationInterface {
     std::vector<std::string> notifying_addresses;      // their origins may show notifications
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
-    Result<void> create_window(const WindowSettings& settings);
+    // A `remembered` window starts as it was last left and is followed from then on.
+    Result<void> create_window(const WindowSettings& described, bool remembered = false);
     // Makes a window with its bridge, but loads and shows nothing and tells no module. A
     // window with an `opener` shares its page process, as pages opened by pages must.
     std::shared_ptr<GtkWebviewWindow> add_window(const WindowSettings& settings,

@@ -81,13 +81,6 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
     window->show(shown);
 }
 
-void on_close(WebKitWebView*, gpointer data) {
-    const auto& popup = *static_cast<Opener*>(data);
-    if (GtkWebviewWindow* window = window_labelled(*popup.app, popup.label)) {
-        gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));
-    }
-}
-
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
     const auto& popup = *static_cast<Opener*>(data);
     const char* title = webkit_web_view_get_title(view);
@@ -134,6 +127,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     settings.width = width;
     settings.height = height;
     auto popup = app.add_window(settings, view);
+    popup->close_when_page_asks();
     app.announce_window(*popup);
     // Its first page is judged as the opener's navigation, which it is.
     popup->set_opener_uri(opener->committed_uri());
@@ -143,7 +137,6 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
     WebKitWebView* popup_view = popup->web_view();
     connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), {&app, settings.label});
-    connect(popup_view, "close", G_CALLBACK(on_close), {&app, settings.label});
     connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, settings.label});
     app.pop_ups.opened(asking.label, settings.label);
     g_signal_connect_data(

@@ -45,6 +45,7 @@ UserFolders user_folders(std::string_view identifier) {
     folders.local_data = folders.data; // one and the same on this platform
     folders.cache = below(g_get_user_cache_dir(), identifier);
     folders.log = folders.local_data + "/logs";
+    folders.state = below(g_get_user_state_dir(), identifier);
     return folders;
 }
 

@@ -14,6 +14,7 @@ struct UserFolders {
     std::string local_data;
     std::string cache;
     std::string log;
+    std::string state; // what the program keeps of its own state, such as window sizes
 };
 
 UserFolders user_folders(std::string_view identifier);

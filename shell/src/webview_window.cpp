@@ -1,7 +1,9 @@
 #include "webview_window.hpp"
 
 #include "bridge_world.hpp"
+#include "folders/print_folder.hpp"
 #include "images/rgba_image.hpp"
+#include "leave_question.hpp"
 #include "main_thread.hpp"
 #include "navigation_guard.hpp"
 #include "page_controls/context_menu.hpp"
@@ -126,6 +128,22 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
+    // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
+    // question shows where the page wants one, and the view says "close" once the page may
+    // go. Destroying the window (the program ending, a signal) asks nothing.
+    leave_question_ = std::make_unique<LeaveQuestion>(
+        web_view_, window_, [this](bool leave) { close_asked_ = close_asked_ && leave; });
+    // After others, so that they still see the window as it is when asked to close.
+    g_signal_connect_after(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
+    // A page's window.print() runs the engine's own dialog, with our folder for a file.
+    g_signal_connect(
+        web_view_, "print",
+        G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer) -> gboolean {
+            offer_print_folder(operation);
+            return FALSE;
+        }),
+        nullptr);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ =
@@ -138,9 +156,11 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
+    leave_question_.reset();
     placeholder_.reset();
     recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
     if (!gtk_widget_in_destruction(GTK_WIDGET(window_))) {
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
@@ -246,11 +266,37 @@ void GtkWebviewWindow::run_now(const Script& script) {
                                         nullptr, nullptr, nullptr);
 }
 
+gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    // A page process that no longer answers would keep the window open for good.
+    if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
+        return FALSE;
+    }
+    if (self->leave_question_->showing()) {
+        self->leave_question_->present();
+        return TRUE;
+    }
+    // Asked twice while the page decides, the engine would take the second as the answer.
+    if (!std::exchange(self->close_asked_, true)) {
+        webkit_web_view_try_close(self->web_view_);
+    }
+    return TRUE;
+}
+
+void GtkWebviewWindow::on_page_close(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    if (self->close_asked_ || self->page_may_close_) {
+        gtk_widget_destroy(GTK_WIDGET(self->window_));
+    }
+}
+
 void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_uri_ = uri ? uri : "";
+        // A question the user turned down was the last document's.
+        self->close_asked_ = false;
     }
     if (self->first_page_ended_ && is_shell_page(uri ? uri : "")) {
         return; // the error page stands in for the first page; its Reload brings it back

@@ -16,6 +16,7 @@
 
 namespace shell {
 
+class LeaveQuestion;
 class LoadingPlaceholder;
 class PageRecovery;
 
@@ -64,11 +65,15 @@ class GtkWebviewWindow final : public WebviewWindow,
     // Draws the loading ring natively until a page replaces the loading page, and after
     // `hint_after` the server it waits for.
     void cover_while_loading(const LoadingLook& look, std::chrono::seconds hint_after);
+    // The page may close the window itself (window.close()), as a window pages open may.
+    void close_when_page_asks() { page_may_close_ = true; }
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  gpointer self);
+    static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
+    static void on_page_close(WebKitWebView* view, gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -89,6 +94,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_commit_done_ = false;
     bool first_load_done_ = false;
     bool own_load_pending_ = false;
+    bool page_may_close_ = false;
+    bool close_asked_ = false; // the page was asked whether it may go and has not said no
     std::vector<Script> held_scripts_;
     // What ran held in the first page, until another page replaces it: should the first
     // page's process end before that, the page comes back and they run in it again (the
@@ -99,6 +106,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_page_ended_ = false;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
+    std::unique_ptr<LeaveQuestion> leave_question_;
 };
 
 } // namespace shell

@@ -28,6 +28,22 @@ def x_server():
     return _running(start_xvfb)
 
 
+@contextlib.contextmanager
+def x_server_with_window_manager():
+    """An X server of our own with a window manager (openbox) on it; yields its display."""
+    with x_server() as name:
+        env = {**os.environ, "DISPLAY": name}
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                env=env).stdout, what="the window manager")
+            yield name
+        finally:
+            wm.terminate()
+            wm.wait(timeout=10)
+
+
 def session_bus():
     """A private D-Bus session bus; yields its address."""
     return _running(start_session_bus)

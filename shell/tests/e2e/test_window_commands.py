@@ -3,29 +3,18 @@ program, in an X server of their own with a window manager (openbox), since maxi
 screen and the like are requests to one. The checks read what X and the window manager hold."""
 
 import json
-import os
 import queue
-import subprocess
 
 import pytest
 
 from conftest import SHELL_TEST_APP
-from harness import fails, ok, wait_until, x, x_server
+from harness import fails, ok, wait_until, x, x_server_with_window_manager
 
 
 @pytest.fixture(scope="module")
 def display():
-    with x_server() as name:
-        env = {**os.environ, "DISPLAY": name}
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-        try:
-            wait_until(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                env=env).stdout, what="the window manager")
-            yield name
-        finally:
-            wm.terminate()
-            wm.wait(timeout=10)
+    with x_server_with_window_manager() as name:
+        yield name
 
 
 class StepQueue:
@@ -319,3 +308,24 @@ def test_pages_make_windows_whose_pages_have_the_rights_of_their_own_label(steps
     finally:
         granted.stop()
         stranger.stop()
+
+
+def test_close_asks_a_page_with_unsaved_work_and_destroy_does_not(launch, server):
+    app = launch(SHELL_TEST_APP, ["pages", f"unsaved.html?report={server.origin}/report"])
+    window = app.window()
+    assert server.report() == {"ready": True}
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    app.click(window, 100, 60)
+    x("xdotool", "type", "unsaved", env=app.env)
+    assert server.report() == {"typed": "u"}
+    app.click(window, 75, 250)
+    assert server.report()["command"] == "close"
+    question = wait_until(lambda: x("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                    str(app.process.pid), "--name", "^Leave this page\\?$",
+                                    env=app.env).stdout.split(), what="the question")[0]
+    x("xdotool", "windowactivate", "--sync", question, env=app.env)
+    x("xdotool", "key", "Escape", env=app.env)
+    wait_until(lambda: question not in app.visible_windows(), what="the question to go")
+    assert app.process.poll() is None
+    app.click(window, 275, 250)
+    assert app.wait_exit()[0] == 0

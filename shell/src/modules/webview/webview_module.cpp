@@ -1,3 +1,4 @@
+#include "folders/print_folder.hpp"
 #include "modules/command_answer.hpp"
 #include "modules/core_modules.hpp"
 #include "shell/application.hpp"
@@ -103,6 +104,7 @@ CommandResult hide_view(WebviewWindow& window) {
 // The print dialog runs a loop of its own until it closes, so it opens after the answer.
 CommandResult print(WebviewWindow& window) {
     GRef<WebKitPrintOperation> operation(webkit_print_operation_new(window.web_view()));
+    offer_print_folder(operation.get());
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer data) -> gboolean {

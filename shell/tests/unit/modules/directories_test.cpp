@@ -24,7 +24,7 @@ DesktopFolders full_desktop() {
     return d;
 }
 
-const UserFolders app{"/c/app", "/d/app", "/d/app", "/k/app", "/d/app/logs"};
+const UserFolders app{"/c/app", "/d/app", "/d/app", "/k/app", "/d/app/logs", "/s/app"};
 
 TEST(NamedDirectories, EachNameGivesItsFolder) {
     const std::pair<std::string_view, std::string> expected[] = {
