@@ -296,16 +296,6 @@ WebKitUserScript* frame_guard() {
     return script;
 }
 
-// Users know the program by its main window's title rather than by its file name.
-std::string notifier_name(const ApplicationDescription& description) {
-    for (const WindowSettings& window : description.windows) {
-        if (window.label == "main" && !window.title.empty()) {
-            return window.title;
-        }
-    }
-    return description.identity.product_name;
-}
-
 } // namespace
 
 std::string origin_of(std::string_view uri) {
@@ -322,9 +312,10 @@ std::string origin_of(std::string_view uri) {
 }
 
 SitePermissions::SitePermissions(const ApplicationDescription& description,
-                                 const std::vector<std::string>& notifying_addresses)
+                                 const std::vector<std::string>& notifying_addresses,
+                                 std::shared_ptr<DesktopNotifier> notifier)
     : remembered_(user_folders(description.identity.identifier).data + "/permissions.json"),
-      notifications_(notifier_name(description), description.identity.identifier) {
+      notifications_(std::move(notifier)) {
     notifying_origins_.insert(std::string(builtin_origin));
     for (const std::string& address : notifying_addresses) {
         if (std::string origin = origin_of(address); !origin.empty()) {
