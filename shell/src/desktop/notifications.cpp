@@ -78,8 +78,7 @@ struct DesktopNotifier::Core : std::enable_shared_from_this<Core> {
             if (bus) {
                 subscription = g_dbus_connection_signal_subscribe(
                     bus.get(), service, service, nullptr, service_path, nullptr,
-                    G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
-                    new std::weak_ptr<Core>(weak_from_this()),
+                    G_DBUS_SIGNAL_FLAGS_NONE, on_signal, new std::weak_ptr<Core>(weak_from_this()),
                     [](gpointer held) { delete static_cast<std::weak_ptr<Core>*>(held); });
             }
         }
@@ -151,9 +150,8 @@ struct DesktopNotifier::Core : std::enable_shared_from_this<Core> {
         };
         g_dbus_connection_call(
             bus.get(), service, service_path, service, "Notify",
-            g_variant_new("(susssasa{sv}i)", identity.name.c_str(), replaces,
-                          identity.icon.c_str(), notice.summary.c_str(), body.get(), &actions,
-                          &hints, -1),
+            g_variant_new("(susssasa{sv}i)", identity.name.c_str(), replaces, identity.icon.c_str(),
+                          notice.summary.c_str(), body.get(), &actions, &hints, -1),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, reply_timeout_ms, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto call = take_back<Call>(data);

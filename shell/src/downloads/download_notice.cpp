@@ -72,12 +72,14 @@ void DownloadNotice::progress(const std::string& name, double fraction, std::uin
 
 void DownloadNotice::finished(const std::string& name, const std::string& folder) {
     state_->ended = true;
-    show({"Download finished", quoted(name) + " is in " + folder, "transfer.complete", std::nullopt});
+    show({"Download finished", quoted(name) + " is in " + folder, "transfer.complete",
+          std::nullopt});
 }
 
 void DownloadNotice::failed(const std::string& name, const std::string& why) {
     state_->ended = true;
-    show({"Download failed", quoted(name) + " was not saved: " + why, "transfer.error", std::nullopt});
+    show({"Download failed", quoted(name) + " was not saved: " + why, "transfer.error",
+          std::nullopt});
 }
 
 void DownloadNotice::show(Notice notice) {

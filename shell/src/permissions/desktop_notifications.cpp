@@ -60,11 +60,10 @@ void DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notific
                      this);
     // Held by the call until the service has answered.
     auto entry = std::make_shared<Shown>(Shown{retain(notification), retain(view)});
-    notifier_->show(
-        Notice{title ? title : "", body ? body : "", {}, std::nullopt, true}, 0,
-        [this, entry](std::uint32_t id) { shown(id, std::move(*entry)); },
-        {[this](std::uint32_t id, const std::string& token) { clicked(id, token); },
-         [this](std::uint32_t id) { closed_on_desktop(id); }});
+    notifier_->show(Notice{title ? title : "", body ? body : "", {}, std::nullopt, true}, 0,
+                    [this, entry](std::uint32_t id) { shown(id, std::move(*entry)); },
+                    {[this](std::uint32_t id, const std::string& token) { clicked(id, token); },
+                     [this](std::uint32_t id) { closed_on_desktop(id); }});
 }
 
 void DesktopNotifications::shown(std::uint32_t id, Shown entry) {

@@ -153,8 +153,9 @@ class ViewPermissions {
                 waiting_.pop_front();
                 continue;
             }
+            const PermissionAsk& ask = waiting_.front().ask;
             dialog_ = std::make_unique<PermissionDialog>(
-                GTK_WINDOW(top), permission_question(origin_, waiting_.front().ask), origin_,
+                GTK_WINDOW(top), permission_title(ask), permission_question(origin_, ask), origin_,
                 [this](DialogAnswer given) { answered(given); });
         }
     }
