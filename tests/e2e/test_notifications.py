@@ -160,7 +160,7 @@ def test_pages_and_downloads_notify_under_one_name_and_icon(launch, server, fake
     calls = fake_service("fake_desktop_services.py", "notifications")
     (home / "config" / "user-dirs.dirs").write_text(f'XDG_DOWNLOAD_DIR="{home / "saved"}"\n')
     server.routes["/file"] = (200, {"Content-Type": "text/plain",
-                                    "Content-Disposition": 'attachment; filename="notes.txt"'},
+                                    "Content-Disposition": 'attachment; filename="notes & plans.txt"'},
                               "notes")
     app = launch(env={"STARTUP_URL": server.page("/start", NOTIFY_AND_SAVE_PAGE)})
     assert answer_to_a_click(app, server) == {"permission": "granted"}
@@ -174,7 +174,8 @@ def test_pages_and_downloads_notify_under_one_name_and_icon(launch, server, fake
     download = finished[0]
     assert (download["app_name"], download["app_icon"], download["hints"]["desktop-entry"]) == \
         (page["app_name"], page["app_icon"], page["hints"]["desktop-entry"])
-    assert download["body"] == "\u201cnotes.txt\u201d is in saved"
+    # This service reads markup: the file's name reaches it escaped.
+    assert download["body"] == "\u201cnotes &amp; plans.txt\u201d is in saved"
 
 
 # Sent at once after the user allows them; each ends shown or refused (closed unshown).

@@ -73,7 +73,7 @@ def test_progress_is_shown_while_a_file_arrives_and_the_finished_notice_is_the_l
     def trickling(handler):
         handler.send_response(200)
         handler.send_header("Content-Type", "application/octet-stream")
-        handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+        handler.send_header("Content-Disposition", 'attachment; filename="slow & steady.bin"')
         handler.send_header("Content-Length", str(1000 * 1000))
         handler.end_headers()
         sent = 0
@@ -88,17 +88,18 @@ def test_progress_is_shown_while_a_file_arrives_and_the_finished_notice_is_the_l
     app.click(window, 300, 240)
     wait_until(lambda: any(n["category"] == "transfer" for n in shown()), what="progress")
     release.set()
-    wait_until(lambda: files(downloads) == ["slow.bin"], what="the download")
+    wait_until(lambda: files(downloads) == ["slow & steady.bin"], what="the download")
     wait_until(lambda: any(n["category"] == "transfer.complete" for n in shown()),
                what="the finished notice")
     app.stop()  # whatever it would still send has been sent
     notices = shown()
     assert {n["id"] for n in notices} == {notices[0]["id"]}, "one notification, replaced"
-    assert notices[0]["summary"] == "Downloading \u201cslow.bin\u201d"
+    assert notices[0]["summary"] == "Downloading \u201cslow & steady.bin\u201d"
     assert 0 <= notices[0]["value"] < 100
     assert notices[0]["body"].endswith(" so far")
-    assert (notices[-1]["summary"], notices[-1]["category"]) == ("Download finished",
-                                                                 "transfer.complete")
+    # This service reads no markup: the name reaches it as it is.
+    assert (notices[-1]["summary"], notices[-1]["body"]) == (
+        "Download finished", "\u201cslow & steady.bin\u201d is in test-downloads")
     assert [n for n in notices if n["value"] == 100] == []
 
 
