@@ -144,9 +144,13 @@ std::shared_ptr<GtkWebviewWindow> Application::Impl::add_window(const WindowSett
         description.loading_look.value_or(LoadingLook{}), description.no_answer_timeout, opener);
     attach_command_bridge(*this, window);
     allow_new_windows(*this, *window);
+    if (!notifier) {
+        notifier = std::make_shared<DesktopNotifier>(notifier_identity(description));
+    }
     watch_downloads(*this, *window, opener);
     if (!site_permissions) {
-        site_permissions = std::make_shared<SitePermissions>(description, notifying_addresses);
+        site_permissions =
+            std::make_shared<SitePermissions>(description, notifying_addresses, notifier);
     }
     site_permissions->watch(*window);
     struct Closing {

@@ -2,6 +2,7 @@
 // What a built application holds while it runs.
 
 #include "application_interface.hpp"
+#include "desktop/notifications.hpp"
 #include "document_watch.hpp"
 #include "permissions/site_permissions.hpp"
 #include "pop_up_rule.hpp"
@@ -38,6 +39,7 @@ struct Application::Impl final : ApplicationInterface {
     EventCallback callback;
     Application* owner = nullptr; // set when the loop starts; the handle modules receive
     std::vector<std::string> notifying_addresses;      // their origins may show notifications
+    std::shared_ptr<DesktopNotifier> notifier;         // of pages and downloads alike
     std::shared_ptr<SitePermissions> site_permissions; // made with the first window
 
     // A `remembered` window starts as it was last left and is followed from then on.

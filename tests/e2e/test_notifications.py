@@ -139,6 +139,44 @@ def test_built_in_pages_notify(launch, server, fake_service):
     assert (notify["summary"], notify["app_name"]) == ("From a built-in page", "Shell Test")
 
 
+# A click anywhere asks and notifies; a click on the link in the corner saves a file.
+NOTIFY_AND_SAVE_PAGE = """<!doctype html><title>both</title>
+<style>html, body { margin: 0; height: 100%; }
+a { position: fixed; left: 0; top: 0; width: 60px; height: 60px; }</style>
+<a href="/file">file</a>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+window.addEventListener("load", () => report({ event: "ready" }));
+document.onclick = async (event) => {
+    if (event.target.closest("a")) return;
+    const answer = await Notification.requestPermission();
+    report({ permission: answer });
+    new Notification("From the page").onshow = () => report({ event: "show" });
+};
+</script>"""
+
+
+def test_pages_and_downloads_notify_under_one_name_and_icon(launch, server, fake_service, home):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    (home / "config" / "user-dirs.dirs").write_text(f'XDG_DOWNLOAD_DIR="{home / "saved"}"\n')
+    server.routes["/file"] = (200, {"Content-Type": "text/plain",
+                                    "Content-Disposition": 'attachment; filename="notes & plans.txt"'},
+                              "notes")
+    app = launch(env={"STARTUP_URL": server.page("/start", NOTIFY_AND_SAVE_PAGE)})
+    assert answer_to_a_click(app, server) == {"permission": "granted"}
+    next_event(server, "show")
+    app.click(app.window(), 20, 20)
+    finished = wait_until(lambda: [c for c in calls() if c.get("summary") == "Download finished"],
+                          what="the download's notice")
+    page = next(c for c in calls() if c.get("summary") == "From the page")
+    assert (page["app_name"], page["app_icon"], page["hints"]["desktop-entry"]) == \
+        ("Zelnor IT Assistant", "com.zelnorix.assistant", "com.zelnorix.assistant")
+    download = finished[0]
+    assert (download["app_name"], download["app_icon"], download["hints"]["desktop-entry"]) == \
+        (page["app_name"], page["app_icon"], page["hints"]["desktop-entry"])
+    # This service reads markup: the file's name reaches it escaped.
+    assert download["body"] == "\u201cnotes &amp; plans.txt\u201d is in saved"
+
 
 # Sent at once after the user allows them; each ends shown or refused (closed unshown).
 FLOODING_PAGE = """<!doctype html><title>flooding</title>

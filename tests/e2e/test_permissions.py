@@ -60,7 +60,10 @@ def test_location_request_is_asked_and_the_answer_kept(launch, server, home, key
     first = launch(env={"STARTUP_URL": start})
     main = first.window()
     dialog, title = question(first, main)
-    assert title == f"{server.origin} wants to know your location"
+    # The title is short; the whole question is in the dialog, where it wraps.
+    assert title == "Share your location?"
+    assert first.dialog_of(dialog) == {"transient_for": main, "dialog": True, "modal": True,
+                                       "minimise": False, "maximise": False}
     answer(first, dialog, keys)
     got = server.report()
     assert got["state"] == "prompt"
@@ -140,7 +143,7 @@ def test_clipboard_reading_gives_the_copied_text_once_allowed(launch, server, co
     # Denied once, not remembered: the next read asks again.
     app.click(main, 300, 300)
     dialog, title = question(app, main)
-    assert title == f"{server.origin} wants to read what you copied to the clipboard"
+    assert title == "Read your clipboard?"
     answer(app, dialog, ["Escape"])
     assert server.report() == {"error": "NotAllowedError"}
     wait_until(lambda: app.visible_windows() == [main], what="the dialog to close")

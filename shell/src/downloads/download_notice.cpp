@@ -2,17 +2,13 @@
 
 #include "shell/gobject.hpp"
 
-#include <gio/gio.h>
+#include <glib.h>
+#include <optional>
+#include <utility>
 
 namespace shell {
 
 namespace {
-
-std::string escaped(const std::string& text) {
-    // Notification services may read the body as markup.
-    const GString_ptr markup(g_markup_escape_text(text.c_str(), -1));
-    return markup.get();
-}
 
 std::string quoted(const std::string& name) {
     return "\u201c" + name + "\u201d";
@@ -26,98 +22,72 @@ std::string size_text(std::uint64_t bytes) {
 } // namespace
 
 struct DownloadNotice::State {
-    std::string application;
-    std::string desktop_entry;
+    std::shared_ptr<DesktopNotifier> notifier;
     std::uint32_t id = 0; // the service's, once it has answered
     bool asking = false;
+    bool ended = false;
     // What to show once the service has answered: a second notification must not appear
-    // beside the first because the first one's id was not known yet.
-    GVariant_ptr waiting_hints;
-    std::string waiting_summary, waiting_body;
+    // beside the first because the first one's id was not known yet. Only the newest waits.
+    std::optional<Notice> waiting;
 };
 
 namespace {
 
-void send(const std::shared_ptr<DownloadNotice::State>& state, const std::string& summary,
-          const std::string& body, GVariant_ptr hints) {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) {
-        return;
-    }
-    const GRef<GDBusConnection> session = adopt(bus);
+void send(const std::shared_ptr<DownloadNotice::State>& state, Notice notice) {
     state->asking = true;
-    const char* no_actions[] = {nullptr};
-    g_dbus_connection_call(
-        session.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-        "org.freedesktop.Notifications", "Notify",
-        g_variant_new("(susss^as@a{sv}i)", state->application.c_str(), state->id, "folder-download",
-                      summary.c_str(), escaped(body).c_str(), no_actions, hints.get(), -1),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::shared_ptr<DownloadNotice::State>> held(
-                static_cast<std::shared_ptr<DownloadNotice::State>*>(data));
-            auto& state = **held;
-            state.asking = false;
-            GVariant_ptr reply(
-                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
-            if (!reply) {
-                state.waiting_hints.reset(); // no service: nothing more to show
-                return;
-            }
-            g_variant_get(reply.get(), "(u)", &state.id);
-            if (state.waiting_hints) {
-                send(*held, state.waiting_summary, state.waiting_body,
-                     std::move(state.waiting_hints));
-            }
-        },
-        new std::shared_ptr<DownloadNotice::State>(state));
+    state->notifier->show(notice, state->id, [state](std::uint32_t id) {
+        state->asking = false;
+        if (id == 0) {
+            state->waiting.reset(); // no service: nothing more to show
+            return;
+        }
+        state->id = id;
+        if (auto next = std::exchange(state->waiting, std::nullopt)) {
+            send(state, std::move(*next));
+        }
+    });
 }
 
 } // namespace
 
-DownloadNotice::DownloadNotice(std::string application, std::string desktop_entry)
+DownloadNotice::DownloadNotice(std::shared_ptr<DesktopNotifier> notifier)
     : state_(std::make_shared<State>()) {
-    state_->application = std::move(application);
-    state_->desktop_entry = std::move(desktop_entry);
+    state_->notifier = std::move(notifier);
 }
 
 DownloadNotice::~DownloadNotice() = default;
 
 void DownloadNotice::progress(const std::string& name, double fraction, std::uint64_t bytes) {
+    if (state_->ended) {
+        return;
+    }
     const int percent = fraction > 0 ? static_cast<int>(fraction * 100) : -1;
     std::string body = size_text(bytes) + " so far";
     if (percent >= 0) {
         body = std::to_string(percent) + "% \u2014 " + body;
     }
-    show("Downloading " + quoted(name), body, "transfer", percent);
+    show({"Downloading " + quoted(name), body, "transfer",
+          percent >= 0 ? std::optional<int>(percent) : std::nullopt});
 }
 
 void DownloadNotice::finished(const std::string& name, const std::string& folder) {
-    show("Download finished", quoted(name) + " is in " + folder, "transfer.complete", -1);
+    state_->ended = true;
+    show({"Download finished", quoted(name) + " is in " + folder, "transfer.complete",
+          std::nullopt});
 }
 
 void DownloadNotice::failed(const std::string& name, const std::string& why) {
-    show("Download failed", quoted(name) + " was not saved: " + why, "transfer.error", -1);
+    state_->ended = true;
+    show({"Download failed", quoted(name) + " was not saved: " + why, "transfer.error",
+          std::nullopt});
 }
 
-void DownloadNotice::show(const std::string& summary, const std::string& body, const char* category,
-                          int percent) {
-    GVariantBuilder hints;
-    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category));
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                          g_variant_new_string(state_->desktop_entry.c_str()));
-    if (percent >= 0) {
-        g_variant_builder_add(&hints, "{sv}", "value", g_variant_new_int32(percent));
-    }
-    GVariant_ptr built(g_variant_ref_sink(g_variant_builder_end(&hints)));
+void DownloadNotice::show(Notice notice) {
     if (state_->asking) {
-        state_->waiting_summary = summary;
-        state_->waiting_body = body;
-        state_->waiting_hints = std::move(built);
+        state_->waiting = std::move(notice); // replaces a progress notice not yet sent
         return;
     }
-    send(state_, summary, body, std::move(built));
+    send(state_, std::move(notice));
 }
 
 } // namespace shell

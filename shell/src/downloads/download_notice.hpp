@@ -1,7 +1,9 @@
 #pragma once
 // What the user sees of a download: one desktop notification, replaced as the download
-// moves on and when it ends. Without a notification service nothing is shown; the file
-// still arrives.
+// moves on and when it ends; once it has ended, that is the last word. Without a
+// notification service nothing is shown; the file still arrives.
+
+#include "desktop/notifications.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,9 @@ namespace shell {
 
 class DownloadNotice {
   public:
-    DownloadNotice(std::string application, std::string desktop_entry);
+    explicit DownloadNotice(std::shared_ptr<DesktopNotifier> notifier);
     ~DownloadNotice();
+    // Ignored once the download has finished or failed.
     void progress(const std::string& name, double fraction, std::uint64_t bytes);
     void finished(const std::string& name, const std::string& folder);
     void failed(const std::string& name, const std::string& why);
@@ -20,8 +23,7 @@ class DownloadNotice {
     struct State;
 
   private:
-    void show(const std::string& summary, const std::string& body, const char* category,
-              int percent);
+    void show(Notice notice);
 
     // Shared with answers of the service still on their way.
     std::shared_ptr<State> state_;

@@ -1,5 +1,6 @@
 #include "downloads/download_question.hpp"
 
+#include "dialogs/question_dialog.hpp"
 #include "shell/gobject.hpp"
 
 #include <utility>
@@ -61,9 +62,9 @@ struct Question {
 };
 
 Question* open_question(GtkWindow* window, const std::string& origin, const std::string& name) {
-    GtkWidget* dialog = gtk_message_dialog_new(
-        window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, nullptr);
+    GtkWidget* dialog = gtk_message_dialog_new(window, GtkDialogFlags{}, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, nullptr);
+    make_question_of(window, dialog);
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Save",
                            GTK_RESPONSE_ACCEPT, nullptr);
     // A stray Enter must not save what nobody asked for.

@@ -155,8 +155,8 @@ bool copy_without_replacing(const std::string& from, const std::string& to) {
 class Transfer {
   public:
     Transfer(Application::Impl& app, WebKitDownload* download, bool user_started)
-        : app_(app), download_(download), approved_(user_started),
-          notice_(app.description.identity.product_name, app.description.identity.identifier) {}
+        : app_(app), download_(download), approved_(user_started), notice_(app.notifier),
+          last_shown_(g_get_monotonic_time()) {}
     ~Transfer() {
         if (partial_ && !approved_) {
             g_unlink(partial_->c_str());
@@ -197,17 +197,16 @@ class Transfer {
                     });
     }
 
+    // A download done within the first interval says only that it is done; one that has all
+    // its bytes is about to say so.
     void received() {
-        if (!approved_) {
-            return;
-        }
         const gint64 now = g_get_monotonic_time();
-        if (now - last_shown_ < progress_interval) {
+        const double fraction = webkit_download_get_estimated_progress(download_);
+        if (!approved_ || now - last_shown_ < progress_interval || fraction >= 1.0) {
             return;
         }
         last_shown_ = now;
-        notice_.progress(name_, webkit_download_get_estimated_progress(download_),
-                         webkit_download_get_received_data_length(download_));
+        notice_.progress(name_, fraction, webkit_download_get_received_data_length(download_));
     }
 
     void failed(const GError* error) {
@@ -342,7 +341,7 @@ class Transfer {
     std::string name_;
     std::string folder_;
     std::optional<std::string> partial_;
-    gint64 last_shown_ = 0;
+    gint64 last_shown_; // or when the download began
     std::optional<std::string> failure_;
     bool complete_ = false;
     bool failed_ = false;

@@ -1,22 +1,34 @@
 #include "permission_dialog.hpp"
 
+#include "dialogs/question_dialog.hpp"
+
 #include <utility>
 
 namespace shell {
 
-PermissionDialog::PermissionDialog(GtkWindow* parent, const std::string& question,
-                                   const std::string& origin, Answered answered)
+namespace {
+
+// Wraps rather than widening the dialog past what a title bar or a screen shows.
+void wrap(GtkLabel* label) {
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_max_width_chars(label, 50);
+    gtk_label_set_xalign(label, 0);
+}
+
+} // namespace
+
+PermissionDialog::PermissionDialog(GtkWindow* parent, const std::string& title,
+                                   const std::string& question, const std::string& origin,
+                                   Answered answered)
     : answered_(std::move(answered)) {
-    // The question is the title too: with no window manager drawing one it is still read
-    // out by the window's name.
-    dialog_ = retain(gtk_dialog_new_with_buttons(
-        question.c_str(), parent,
-        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Deny",
-        GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr));
+    // The whole question is in the dialog, where it wraps; a title bar would cut it short.
+    dialog_ = retain(gtk_dialog_new_with_buttons(title.c_str(), parent, GtkDialogFlags{}, "_Deny",
+                                                 GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT,
+                                                 nullptr));
     GtkDialog* dialog = GTK_DIALOG(dialog_.get());
     GtkWindow* window = GTK_WINDOW(dialog_.get());
     gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    make_question_of(parent, dialog_.get());
 
     GtkWidget* area = gtk_dialog_get_content_area(dialog);
     gtk_container_set_border_width(GTK_CONTAINER(area), 12);
@@ -25,13 +37,12 @@ PermissionDialog::PermissionDialog(GtkWindow* parent, const std::string& questio
     GtkWidget* text = gtk_label_new(nullptr);
     GString_ptr escaped(g_markup_escape_text(question.c_str(), -1));
     gtk_label_set_markup(GTK_LABEL(text), ("<b>" + std::string(escaped.get()) + "</b>").c_str());
-    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(text), 50);
-    gtk_label_set_xalign(GTK_LABEL(text), 0);
+    wrap(GTK_LABEL(text));
     gtk_box_pack_start(GTK_BOX(area), text, FALSE, FALSE, 0);
 
     const std::string offer = "_Remember this answer for " + origin;
     remember_ = gtk_check_button_new_with_mnemonic(offer.c_str());
+    wrap(GTK_LABEL(gtk_bin_get_child(GTK_BIN(remember_))));
     gtk_box_pack_start(GTK_BOX(area), remember_, FALSE, FALSE, 0);
 
     gtk_dialog_set_default_response(dialog, GTK_RESPONSE_REJECT);

@@ -19,10 +19,10 @@ class PermissionDialog {
   public:
     using Answered = std::function<void(DialogAnswer)>;
 
-    // `origin` is named in the offer to remember; `answered` runs once, unless the dialog
-    // is destroyed first.
-    PermissionDialog(GtkWindow* parent, const std::string& question, const std::string& origin,
-                     Answered answered);
+    // `title` is short, `question` whole; `origin` is named in the offer to remember;
+    // `answered` runs once, unless the dialog is destroyed first.
+    PermissionDialog(GtkWindow* parent, const std::string& title, const std::string& question,
+                     const std::string& origin, Answered answered);
     ~PermissionDialog();
     PermissionDialog(const PermissionDialog&) = delete;
     PermissionDialog& operator=(const PermissionDialog&) = delete;

@@ -11,17 +11,22 @@ namespace {
 struct KindText {
     PermissionKind kind;
     std::string_view name;
-    std::string_view wish; // follows "ORIGIN wants to"
+    std::string_view wish;  // follows "ORIGIN wants to"
+    std::string_view title; // of the dialog
 };
 
 constexpr std::array<KindText, 7> kinds{{
-    {PermissionKind::Location, "geolocation", "know your location"},
-    {PermissionKind::Camera, "camera", "use your camera"},
-    {PermissionKind::Microphone, "microphone", "use your microphone"},
-    {PermissionKind::ScreenCapture, "display-capture", "see and record your screen"},
-    {PermissionKind::ClipboardRead, "clipboard-read", "read what you copied to the clipboard"},
-    {PermissionKind::PointerLock, "pointer-lock", "hide and lock your mouse pointer"},
-    {PermissionKind::StorageAccess, "storage-access", "use its cookies and site data"},
+    {PermissionKind::Location, "geolocation", "know your location", "Share your location?"},
+    {PermissionKind::Camera, "camera", "use your camera", "Use your camera?"},
+    {PermissionKind::Microphone, "microphone", "use your microphone", "Use your microphone?"},
+    {PermissionKind::ScreenCapture, "display-capture", "see and record your screen",
+     "Share your screen?"},
+    {PermissionKind::ClipboardRead, "clipboard-read", "read what you copied to the clipboard",
+     "Read your clipboard?"},
+    {PermissionKind::PointerLock, "pointer-lock", "hide and lock your mouse pointer",
+     "Lock your pointer?"},
+    {PermissionKind::StorageAccess, "storage-access", "use its cookies and site data",
+     "Share site data?"},
 }};
 
 const KindText& text_of(PermissionKind kind) {
@@ -62,6 +67,17 @@ std::string permission_question(std::string_view origin, const PermissionAsk& as
         question += (i == 0 ? "" : " and ") + std::string(text_of(ask.kinds[i]).wish);
     }
     return question;
+}
+
+std::string permission_title(const PermissionAsk& ask) {
+    if (ask.kinds.size() == 1) {
+        return std::string(text_of(ask.kinds.front()).title);
+    }
+    if (ask.kinds.size() == 2 && asks_for(ask, PermissionKind::Camera) &&
+        asks_for(ask, PermissionKind::Microphone)) {
+        return "Use your camera and microphone?";
+    }
+    return "Allow access?";
 }
 
 std::string answer_key(PermissionKind kind, const PermissionAsk& ask) {

@@ -33,6 +33,9 @@ struct PermissionAsk {
 // "ORIGIN wants to use your camera and microphone"
 std::string permission_question(std::string_view origin, const PermissionAsk& ask);
 
+// A title short enough for any title bar: "Use your camera and microphone?"
+std::string permission_title(const PermissionAsk& ask);
+
 // The key an answer is kept under for one kind of an ask: storage access is remembered for
 // each embedded site on its own.
 std::string answer_key(PermissionKind kind, const PermissionAsk& ask);

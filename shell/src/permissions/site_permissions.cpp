@@ -153,8 +153,9 @@ class ViewPermissions {
                 waiting_.pop_front();
                 continue;
             }
+            const PermissionAsk& ask = waiting_.front().ask;
             dialog_ = std::make_unique<PermissionDialog>(
-                GTK_WINDOW(top), permission_question(origin_, waiting_.front().ask), origin_,
+                GTK_WINDOW(top), permission_title(ask), permission_question(origin_, ask), origin_,
                 [this](DialogAnswer given) { answered(given); });
         }
     }
@@ -296,16 +297,6 @@ WebKitUserScript* frame_guard() {
     return script;
 }
 
-// Users know the program by its main window's title rather than by its file name.
-std::string notifier_name(const ApplicationDescription& description) {
-    for (const WindowSettings& window : description.windows) {
-        if (window.label == "main" && !window.title.empty()) {
-            return window.title;
-        }
-    }
-    return description.identity.product_name;
-}
-
 } // namespace
 
 std::string origin_of(std::string_view uri) {
@@ -322,9 +313,10 @@ std::string origin_of(std::string_view uri) {
 }
 
 SitePermissions::SitePermissions(const ApplicationDescription& description,
-                                 const std::vector<std::string>& notifying_addresses)
+                                 const std::vector<std::string>& notifying_addresses,
+                                 std::shared_ptr<DesktopNotifier> notifier)
     : remembered_(user_folders(description.identity.identifier).data + "/permissions.json"),
-      notifications_(notifier_name(description), description.identity.identifier) {
+      notifications_(std::move(notifier)) {
     notifying_origins_.insert(std::string(builtin_origin));
     for (const std::string& address : notifying_addresses) {
         if (std::string origin = origin_of(address); !origin.empty()) {

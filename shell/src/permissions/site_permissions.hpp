@@ -21,9 +21,10 @@ class GtkWebviewWindow;
 class SitePermissions : public std::enable_shared_from_this<SitePermissions> {
   public:
     // `notifying_addresses`: pages of these addresses' origins may show notifications, as
-    // the built-in pages may.
+    // the built-in pages may, through `notifier`.
     SitePermissions(const ApplicationDescription& description,
-                    const std::vector<std::string>& notifying_addresses);
+                    const std::vector<std::string>& notifying_addresses,
+                    std::shared_ptr<DesktopNotifier> notifier);
 
     // Takes the requests of the window's pages from now on.
     void watch(GtkWebviewWindow& window);

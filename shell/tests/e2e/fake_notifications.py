@@ -25,8 +25,11 @@ class Notifications(dbus.service.Object):
         number = int(replaces) or next(numbers)
         with open(log_path, "a") as log:
             log.write(json.dumps({"id": number, "replaces": int(replaces), "app": str(app),
-                                  "summary": str(summary), "body": str(body),
-                                  "category": str(hints.get("category", ""))}) + "\n")
+                                  "icon": str(icon), "summary": str(summary), "body": str(body),
+                                  "category": str(hints.get("category", "")),
+                                  "desktop_entry": str(hints.get("desktop-entry", "")),
+                                  "value": int(hints["value"]) if "value" in hints else None})
+                      + "\n")
         return number
 
     @dbus.service.method("org.freedesktop.Notifications", out_signature="as")

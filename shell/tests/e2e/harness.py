@@ -5,6 +5,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import select
 import socket
 import subprocess
@@ -274,6 +275,23 @@ class App:
 
     def title(self, window):
         return x("xdotool", "getwindowname", window, env=self.env).stdout.strip()
+
+    def dialog_of(self, dialog):
+        """What makes `dialog` a dialog, as a window manager reads it: the window it is
+        transient for, its type, whether it is modal, and whether it lets itself be
+        minimised or maximised."""
+        props = self.xprop(dialog, "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                           "_MOTIF_WM_HINTS")
+        parent = re.search(r"WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)", props)
+        motif = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)", props)
+        flags, functions = (int(v, 0) for v in motif.group(1).split(",")[:2]) if motif else (0, 1)
+        # Motif functions: 1 all but those named, 8 minimise, 16 maximise.
+        allows = (lambda bit: bool(functions & bit) != bool(functions & 1)) if flags & 1 \
+            else (lambda bit: True)
+        return {"transient_for": str(int(parent.group(1), 16)) if parent else None,
+                "dialog": "_NET_WM_WINDOW_TYPE_DIALOG" in props,
+                "modal": "_NET_WM_STATE_MODAL" in props,
+                "minimise": allows(8), "maximise": allows(16)}
 
     def geometry(self, window):
         """Inner size (width, height) in device pixels."""

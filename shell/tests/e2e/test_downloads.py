@@ -58,6 +58,49 @@ def test_attachment_lands_under_a_safe_name_and_a_second_one_is_numbered(
         "\u201cbash_aliases\u201d is in test-downloads",
         "\u201cbash_aliases (1)\u201d is in test-downloads"], what="the notifications")
     assert app.process.poll() is None
+    # The program's name and icon, as on its pages' notifications; a file that arrived at once
+    # has no progress to show, and nothing said it was all there but not finished.
+    assert {(n["app"], n["icon"], n["desktop_entry"]) for n in shown()} == {
+        ("Shell Test", "com.zelnorix.shelltest", "com.zelnorix.shelltest")}
+    assert [n for n in shown() if n["value"] == 100] == []
+
+
+def test_progress_is_shown_while_a_file_arrives_and_the_finished_notice_is_the_last(
+        launch, server, downloads, fake_service):
+    shown = fake_service("fake_notifications.py")
+    release = threading.Event()
+
+    def trickling(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="slow & steady.bin"')
+        handler.send_header("Content-Length", str(1000 * 1000))
+        handler.end_headers()
+        sent = 0
+        while sent < 900 * 1000 and not release.wait(0.1):
+            handler.wfile.write(b"x" * 1000)
+            handler.wfile.flush()
+            sent += 1000
+        handler.wfile.write(b"x" * (1000 * 1000 - sent))
+
+    server.routes["/slow"] = trickling
+    app, window = open_page(launch, server, start_page(server, '<a href="/slow">get</a>'))
+    app.click(window, 300, 240)
+    wait_until(lambda: any(n["category"] == "transfer" for n in shown()), what="progress")
+    release.set()
+    wait_until(lambda: files(downloads) == ["slow & steady.bin"], what="the download")
+    wait_until(lambda: any(n["category"] == "transfer.complete" for n in shown()),
+               what="the finished notice")
+    app.stop()  # whatever it would still send has been sent
+    notices = shown()
+    assert {n["id"] for n in notices} == {notices[0]["id"]}, "one notification, replaced"
+    assert notices[0]["summary"] == "Downloading \u201cslow & steady.bin\u201d"
+    assert 0 <= notices[0]["value"] < 100
+    assert notices[0]["body"].endswith(" so far")
+    # This service reads no markup: the name reaches it as it is.
+    assert (notices[-1]["summary"], notices[-1]["body"]) == (
+        "Download finished", "\u201cslow & steady.bin\u201d is in test-downloads")
+    assert [n for n in notices if n["value"] == 100] == []
 
 
 def test_download_link_without_a_folder_setting_lands_in_downloads(launch, server, home):
@@ -183,6 +226,11 @@ def test_script_navigation_to_what_the_engine_cannot_show_asks_first(launch, ser
     url = start_page(server, "", 'setTimeout(() => { location = "/files/data.bin"; }, 0)')
     app = launch(args=["pages", url])
     wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    main = next(w for w in app.visible_windows() if app.title(w) == "Shell Test")
+    (question,) = x("xdotool", "search", "--onlyvisible", "--name", "^Save file\\?$",
+                    env=app.env).stdout.split()
+    assert app.dialog_of(question) == {"transient_for": main, "dialog": True, "modal": True,
+                                       "minimise": False, "maximise": False}
     assert files(downloads) == []
     answer_question(app, "Save file\\?", "alt+s")
     wait_until(lambda: files(downloads) == ["data.bin"], what="the download")

@@ -29,6 +29,22 @@ TEST(PermissionQuestion, NamesTheOriginAndEveryKindAsked) {
     }
 }
 
+TEST(PermissionQuestion, TitleNamesWhatIsAskedShortly) {
+    struct Case {
+        std::vector<Kind> kinds;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{Kind::Location}, "Share your location?"},
+        {{Kind::Microphone, Kind::Camera}, "Use your camera and microphone?"},
+        {{Kind::ClipboardRead}, "Read your clipboard?"},
+        {{Kind::ScreenCapture, Kind::Microphone}, "Allow access?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(permission_title({c.kinds, {}}), c.title);
+    }
+}
+
 TEST(PermissionQuestion, StorageAccessIsKeptForEachEmbeddedSite) {
     const PermissionAsk ads{{Kind::StorageAccess}, "ads.test"};
     const PermissionAsk video{{Kind::StorageAccess}, "video.test"};
