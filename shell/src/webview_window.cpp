@@ -122,6 +122,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ = std::make_unique<PageRecovery>(web_view_, label_, look,
@@ -140,8 +141,11 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 }
 
 void GtkWebviewWindow::load(const std::string& uri) {
-    own_load_pending_ = true;
-    webkit_web_view_load_uri(web_view_, uri.c_str());
+    // The request spells the address as the engine does, and so then do the navigation's
+    // decision and its commit.
+    GRef<WebKitURIRequest> request = adopt(webkit_uri_request_new(uri.c_str()));
+    own_load_.grant(webkit_uri_request_get_uri(request.get()));
+    webkit_web_view_load_request(web_view_, request.get());
 }
 
 void GtkWebviewWindow::cover_while_loading(const LoadingLook& look) {
@@ -224,6 +228,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     if (event == WEBKIT_LOAD_COMMITTED) {
         const char* uri = webkit_web_view_get_uri(view);
         self->committed_uri_ = uri ? uri : "";
+        self->own_load_.load_ended(self->committed_uri_);
     }
     // Most held scripts wait for the first page to finish loading, not just to commit: until
     // then the page's own scripts have not run, and an event delivered earlier would find no
@@ -236,6 +241,12 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
         self->first_load_done_ = true;
         self->release_held();
     }
+}
+
+gboolean GtkWebviewWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
+                                          GError*, gpointer data) {
+    static_cast<GtkWebviewWindow*>(data)->own_load_.load_ended(failing_uri ? failing_uri : "");
+    return FALSE;
 }
 
 } // namespace shell

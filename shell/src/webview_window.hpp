@@ -1,6 +1,7 @@
 #pragma once
 // A GTK window holding one WebKit web view, made from WindowSettings.
 
+#include "assets/own_load_pass.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
@@ -8,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -49,14 +51,16 @@ class GtkWebviewWindow final : public WebviewWindow,
 
     // Loads `uri` as the window's own navigation, which no page asked for.
     void load(const std::string& uri);
-    // True once after load(): the navigation it started is the window's own.
-    bool take_own_load() { return std::exchange(own_load_pending_, false); }
+    // Whether a navigation towards `target` is the one load() started.
+    bool is_own_load(std::string_view target) const { return own_load_.admits(target); }
     void show(const WindowSettings& settings);
     // Draws the loading ring natively until a page replaces the loading page.
     void cover_while_loading(const LoadingLook& look);
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event,
+                                   const char* failing_uri, GError* error, gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -76,7 +80,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     std::string opener_uri_;
     bool first_commit_done_ = false;
     bool first_load_done_ = false;
-    bool own_load_pending_ = false;
+    OwnLoadPass own_load_;
     std::vector<Script> held_scripts_;
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
