@@ -24,7 +24,8 @@ endforeach()
 # templates, which the linker exports wherever a shared library defines the same ones, would
 # stand in for those the engine's libraries were built with. Clang links its sanitizers'
 # run-time into the program, whose functions the libraries must find, so such a build keeps
-# the linker's choice.
+# the linker's choice. Every program on the shell links the engine, whose target carries it.
 if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
-  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--version-script=${shell_SOURCE_DIR}/cmake/exports_nothing.map>")
+  set_property(TARGET PkgConfig::WEBKIT APPEND PROPERTY INTERFACE_LINK_OPTIONS
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--version-script=${shell_SOURCE_DIR}/cmake/exports_nothing.map>")
 endif()
