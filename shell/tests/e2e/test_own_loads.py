@@ -4,7 +4,7 @@ from harness import free_port, wait_until
 
 
 def test_the_error_page_shows_while_a_frame_keeps_asking_for_a_built_in_page(launch, server):
-    # The page's frame asks again and again to go to a built-in page, so that such requests
+    # The page's frames ask again and again to go to a built-in page, so that such requests
     # come between the shell's load of its error page and that load's decision.
     server.page("/asker", """<!doctype html><script>
         setInterval(() => { location = "app://localhost/index.html"; }, 1);
