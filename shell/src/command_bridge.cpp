@@ -80,12 +80,15 @@ void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCal
 
 void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
               const std::string& document, ParsedCall call, Resolver resolver) {
-    // Identity comes from the window that sent the message and the document it committed.
-    // A call counts as local only when the document that sent it says so too: a page being
-    // left may still deliver calls after its successor has committed.
+    // Identity comes from the window that sent the message and the document it committed. A
+    // document being left may still deliver calls after its successor has committed, and a
+    // pop-up may keep a left document's call function: neither borrows the successor's rights.
+    if (document != window.committed_uri()) {
+        resolver.reject(left_document_refusal);
+        return;
+    }
     access::Caller caller{window.label(), window.label(), window.committed_uri(),
-                          is_builtin_address(window.committed_uri()) &&
-                              is_builtin_address(document)};
+                          is_builtin_address(window.committed_uri())};
     const std::string key = call.command;
     try {
         dispatch(app, caller, std::move(call), std::move(resolver));

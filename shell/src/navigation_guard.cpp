@@ -14,11 +14,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     auto* window = static_cast<GtkWebviewWindow*>(data);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (window->take_own_load()) {
-        return FALSE;
-    }
-    if (may_navigate_top_level(window->address_before_commit(), target ? target : "",
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view target = uri ? uri : "";
+    if (window->is_own_load(target) ||
+        may_navigate_top_level(window->address_before_commit(), target,
                                webkit_navigation_action_is_redirect(action))) {
         return FALSE;
     }

@@ -144,6 +144,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
             return FALSE;
         }),
         nullptr);
+    g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
     recovery_ =
@@ -167,12 +168,15 @@ GtkWebviewWindow::~GtkWebviewWindow() {
 }
 
 void GtkWebviewWindow::load(const std::string& uri) {
-    own_load_pending_ = true;
-    webkit_web_view_load_uri(web_view_, uri.c_str());
+    // The request spells the address as the engine does, and so then do the navigation's
+    // decision and its commit.
+    GRef<WebKitURIRequest> request = adopt(webkit_uri_request_new(uri.c_str()));
+    own_load_.grant(webkit_uri_request_get_uri(request.get()));
+    webkit_web_view_load_request(web_view_, request.get());
 }
 
 void GtkWebviewWindow::load(WebKitURIRequest* request) {
-    own_load_pending_ = true;
+    own_load_.grant(webkit_uri_request_get_uri(request));
     webkit_web_view_load_request(web_view_, request);
 }
 
@@ -295,6 +299,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_uri_ = uri ? uri : "";
+        self->own_load_.load_ended(self->committed_uri_);
         // A question the user turned down was the last document's.
         self->close_asked_ = false;
     }
@@ -338,6 +343,12 @@ void GtkWebviewWindow::on_process_ended(WebKitWebView*, WebKitWebProcessTerminat
     // Until the next commit, scripts given are held as for a first page.
     self->first_page_ended_ = true;
     self->first_commit_done_ = self->first_load_done_ = false;
+}
+
+gboolean GtkWebviewWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri,
+                                          GError*, gpointer data) {
+    static_cast<GtkWebviewWindow*>(data)->own_load_.load_ended(failing_uri ? failing_uri : "");
+    return FALSE;
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // A GTK window holding one WebKit web view, made from WindowSettings.
 
+#include "assets/own_load_pass.hpp"
 #include "page_controls/page_keys.hpp"
 #include "shell/application.hpp"
 #include "shell/gobject.hpp"
@@ -10,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -56,8 +58,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     // navigation, which no page asked for.
     void load(const std::string& uri);
     void load(WebKitURIRequest* request);
-    // True once after load(): the navigation it started is the window's own.
-    bool take_own_load() { return std::exchange(own_load_pending_, false); }
+    // Whether a navigation towards `target` is the one load() started.
+    bool is_own_load(std::string_view target) const { return own_load_.admits(target); }
     // What F5 and Ctrl+R do: the page shown, again; on the error page, what its button does;
     // on a form's answer, ask before the form is sent again.
     void reload(Reload how);
@@ -74,6 +76,8 @@ class GtkWebviewWindow final : public WebviewWindow,
                                  gpointer self);
     static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
     static void on_page_close(WebKitWebView* view, gpointer self);
+    static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event,
+                                   const char* failing_uri, GError* error, gpointer self);
     struct Script {
         std::string source;
         ScriptWorld world;
@@ -93,7 +97,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     std::string opener_uri_;
     bool first_commit_done_ = false;
     bool first_load_done_ = false;
-    bool own_load_pending_ = false;
+    OwnLoadPass own_load_;
     bool page_may_close_ = false;
     bool close_asked_ = false; // the page was asked whether it may go and has not said no
     std::vector<Script> held_scripts_;

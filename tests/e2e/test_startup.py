@@ -151,10 +151,10 @@ def test_description_without_main_window_is_fatal(launch):
     assert err.strip().splitlines()[-1] == "Failed to get main window"
 
 
-@pytest.mark.parametrize("folder", ["missing", "writable by others"])
+@pytest.mark.parametrize("folder", ["missing", "writable by others", "module writable by others"])
 def test_web_process_part_that_cannot_be_trusted_is_fatal(launch, server, tmp_path, folder):
     # What is in that folder runs in every page's process: no folder, or one that anybody may
-    # write in, and the program does not start.
+    # write in or holding a file anybody may write, and the program does not start.
     program = tmp_path / "bin" / "assistant"
     program.parent.mkdir()
     shutil.copy(ASSISTANT, program)
@@ -162,16 +162,23 @@ def test_web_process_part_that_cannot_be_trusted_is_fatal(launch, server, tmp_pa
     if folder == "writable by others":
         part.mkdir(parents=True)
         part.chmod(0o777)
+    elif folder == "module writable by others":
+        shutil.copytree(ASSISTANT.parent.parent / "lib" / "assistant" / "web-process", part)
+        part.chmod(0o755)
+        (part / "libshell-web-process.so").chmod(0o757)
     app = launch(program, env={"STARTUP_URL": start_page(server)})
     status, _, err = app.wait_exit()
     assert status == 101
     last = err.strip().splitlines()[-1]
+    prefix = "error while running shell application: the shell's web-process part "
     if folder == "missing":
-        assert last == ("error while running shell application: the shell's web-process part "
+        assert last == (prefix +
                         f"is missing: no folder {program.parent}/../lib/assistant/web-process")
+    elif folder == "writable by others":
+        assert last == prefix + f"in {part} is not used: others may write in it"
     else:
-        assert last == ("error while running shell application: the shell's web-process part "
-                        f"in {part} is not used: others may write in it")
+        assert last == (prefix + f"in {part} is not used: "
+                        "libshell-web-process.so in it may be written by others")
     assert "/start" not in server.paths()
 
 

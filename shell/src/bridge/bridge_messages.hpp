@@ -4,9 +4,14 @@
 
 namespace shell {
 
-// A call from a top-level document to its web view: (document address, call text).
+// A call from a top-level document to its web view: (document address, call text). The
+// address is the one the document had when its call function was made.
 inline constexpr const char* call_message = "shell:call";
 // The answer to it, sent as the call message's reply: the answer's JSON text.
 inline constexpr const char* reply_message = "shell:reply";
+
+// What either side answers a call with that comes from a document its window no longer shows.
+inline constexpr const char* left_document_refusal =
+    "the document that made this call is no longer shown";
 
 } // namespace shell

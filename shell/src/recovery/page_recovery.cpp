@@ -52,6 +52,8 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& body
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
+    // As every built-in page: a page of elsewhere that sends a frame here gets nothing shown.
+    soup_message_headers_append(headers, "X-Frame-Options", "DENY");
     if (with_policy) {
         soup_message_headers_append(headers, "Content-Security-Policy",
                                     std::string(error_page_policy).c_str());

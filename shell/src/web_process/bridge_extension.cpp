@@ -6,6 +6,7 @@
 #include "shell/gobject.hpp"
 
 #include <jsc/jsc.h>
+#include <string>
 #include <webkit2/webkit-web-extension.h>
 
 namespace {
@@ -14,6 +15,7 @@ using shell::adopt;
 using shell::call_message;
 using shell::GError_ptr;
 using shell::GRef;
+using shell::left_document_refusal;
 using shell::out;
 
 // The page side's global, which it takes and removes before any script of the page runs.
@@ -40,18 +42,40 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
     settle(settler.get(), "", error ? error->message : "the shell sent no answer");
 }
 
+// What a call function was made for: a page, and the one document of its main frame that
+// the function belongs to. Another document of the same process (a pop-up) can keep the
+// function after that document is gone; its calls must not pass as the successor's.
+struct Binding {
+    GWeakRef page;
+    GWeakRef main_frame;
+    std::string document; // the document's address when the function was made
+};
+
+// Whether the main frame still shows the document whose script world made `settler`: each
+// document has a global object of its own, and the engine keeps one context per global.
+// The page API calls the function only from the document's own scripts, so the settler is
+// always of that document.
+bool shows_document_of(WebKitFrame* main_frame, JSCValue* settler) {
+    GRef<JSCContext> current = adopt(webkit_frame_get_js_context_for_script_world(
+        main_frame, webkit_script_world_get_default()));
+    return current.get() == jsc_value_get_context(settler);
+}
+
 // post(text, settle): one call, answered once through `settle`.
 void post(const char* text, JSCValue* settler, gpointer data) {
-    GRef<WebKitWebPage> page =
-        adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
-    if (!page || !settler || !jsc_value_is_function(settler)) {
+    auto* binding = static_cast<Binding*>(data);
+    if (!settler || !jsc_value_is_function(settler)) {
         return;
     }
-    // The address of the document calling: a page being left may still call after the page
-    // replacing it has committed, and must not borrow its rights.
-    const char* document = webkit_web_page_get_uri(page.get());
+    GRef<WebKitWebPage> page = adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page)));
+    GRef<WebKitFrame> main_frame =
+        adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&binding->main_frame)));
+    if (!page || !main_frame || !shows_document_of(main_frame.get(), settler)) {
+        settle(settler, "", left_document_refusal);
+        return;
+    }
     WebKitUserMessage* message = webkit_user_message_new(
-        call_message, g_variant_new("(ss)", document ? document : "", text ? text : ""));
+        call_message, g_variant_new("(ss)", binding->document.c_str(), text ? text : ""));
     webkit_web_page_send_message_to_view(page.get(), message, nullptr, on_reply,
                                          g_object_ref(settler));
 }
@@ -62,13 +86,17 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     }
     GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    auto* weak_page = g_new0(GWeakRef, 1);
-    g_weak_ref_init(weak_page, page);
+    const char* document = webkit_frame_get_uri(frame);
+    auto* binding = new Binding{{}, {}, document ? document : ""};
+    g_weak_ref_init(&binding->page, page);
+    g_weak_ref_init(&binding->main_frame, frame);
     GRef<JSCValue> function = adopt(jsc_value_new_function(
-        context.get(), connect_name, G_CALLBACK(post), weak_page,
+        context.get(), connect_name, G_CALLBACK(post), binding,
         [](gpointer data) {
-            g_weak_ref_clear(static_cast<GWeakRef*>(data));
-            g_free(data);
+            auto* binding = static_cast<Binding*>(data);
+            g_weak_ref_clear(&binding->page);
+            g_weak_ref_clear(&binding->main_frame);
+            delete binding;
         },
         G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
     jsc_context_set_value(context.get(), connect_name, function.get());

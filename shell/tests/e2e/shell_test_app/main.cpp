@@ -4,7 +4,9 @@
 //   shell_test_app options PAGE OPTION...   the same with window settings changed:
 //                                          incognito, proxy=URL, fixed (neither maximizable
 //                                          nor minimizable), child (a second window whose
-//                                          parent is main)
+//                                          parent is main), remote=PATTERN (remote pages
+//                                          of window main at addresses matching PATTERN
+//                                          get the app module's defaults)
 #include "test_program.hpp"
 
 #include <cstdio>
@@ -114,6 +116,12 @@ int main(int argc, char** argv) {
                 child.title = "Shell Test Child";
                 child.parent = "main";
                 description.windows.push_back(child);
+            } else if (option.starts_with("remote=")) {
+                description.capabilities.push_back({"remote-page",
+                                                    {"main"},
+                                                    {},
+                                                    shell::access::RemoteOrigin{{option.substr(7)}},
+                                                    {"core:app:default"}});
             }
         }
     } else {
