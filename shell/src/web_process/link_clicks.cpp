@@ -20,7 +20,10 @@ constexpr const char* listener = R"js(
     var anchor = event.composedPath().find(function (node) {
       return typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A";
     });
-    if (anchor && typeof anchor.href === "string" && anchor.href) tell(anchor.href);
+    if (!anchor || typeof anchor.href !== "string" || !anchor.href) return;
+    // The engine still asks for a window for a link it cannot parse ("http://[oops").
+    try { new URL(anchor.href); } catch (error) { return; }
+    tell(anchor.href);
   }, true);
 })(__shellLinkClicked);
 delete __shellLinkClicked;
