@@ -105,7 +105,7 @@ Module* link_module_for(const Application::Impl& app, const std::string& address
 // A link the user clicked in the top-level document of a window of the description, aimed
 // at a new window and leading to another origin: the engine says the user's input started the
 // navigation, and the shell's own part in the page's process saw the engine's trusted click on
-// that very link there, with the main button and neither Alt nor Super held.
+// that very link there, with the main button or a key, and neither Alt nor Super held.
 Module* clicked_link_module(const Application::Impl& app, const GtkWebviewWindow& window,
                             WebKitNavigationAction* action, const std::string& address,
                             const std::string& clicked) {
@@ -115,7 +115,7 @@ Module* clicked_link_module(const Application::Impl& app, const GtkWebviewWindow
         webkit_navigation_action_get_navigation_type(action) !=
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
         !webkit_navigation_action_is_user_gesture(action) ||
-        webkit_navigation_action_get_mouse_button(action) != 1 ||
+        webkit_navigation_action_get_mouse_button(action) > 1 || // 0: a key activated it
         (webkit_navigation_action_get_modifiers(action) & not_for_us) != 0 ||
         same_origin(window.committed_uri(), address)) {
         return nullptr;

@@ -168,15 +168,23 @@ def remote_start_page(launch, server, launchers, body):
     return app, window
 
 
-@pytest.mark.parametrize("address", ["{elsewhere}/away?q=1#top", "mailto:someone@example.test"],
-                         ids=["other-site", "mailto"])
+@pytest.mark.parametrize("address,how", [("{elsewhere}/away?q=1#top", "click"),
+                                         ("mailto:someone@example.test", "click"),
+                                         ("{elsewhere}/away", "enter")],
+                         ids=["other-site", "mailto", "other-site-by-key"])
 def test_remote_start_page_hands_the_users_link_clicks_to_the_desktop(
-        launch, server, launchers, elsewhere, address):
+        launch, server, launchers, elsewhere, address, how):
     # Remote pages may call no link-opener command; the click itself is what opens the link.
     address = address.format(elsewhere=elsewhere.origin)
     app, window = remote_start_page(launch, server, launchers,
-                                    f'<a href="{address}" target="_blank">away</a>')
-    app.click(window, 300, 350)
+                                    f'<a href="{address}" target="_blank">away</a>'
+                                    '<script>document.querySelector("a").focus()</script>')
+    if how == "click":
+        app.click(window, 300, 350)
+    else:
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=app.env, timeout=10)
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], env=app.env,
+                       check=True, timeout=10)
     record = wait_until(launchers["launched"], timeout=10, what="a launcher")[0]
     assert record["name"] == "xdg-open"
     assert record["argv"] == [address]
