@@ -11,7 +11,9 @@ namespace shell {
 namespace {
 
 std::string origin_shown(const std::string& address) {
-    if (is_builtin_address(address)) {
+    // Only the shell serves its scheme: built-in pages and its own, such as the error page.
+    if (is_builtin_address(address) ||
+        g_str_has_prefix(address.c_str(), (std::string(builtin_scheme) + ":").c_str())) {
         return "Built-in page";
     }
     GError_ptr error;

@@ -27,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"http://example.test/", "", "http://example.test"},
         Case{"http://[::1]:8080/", "x", "http://[::1]:8080 \u2014 x"},
         Case{"app://localhost/index.html", "Help", "Built-in page \u2014 Help"},
+        Case{"app://shell/error?address=x", "Cannot open x", "Built-in page \u2014 Cannot open x"},
         Case{"about:blank", "", "about:blank"}, Case{"", "", "about:blank"},
         Case{"data:text/html,<title>x</title>", "x", "data: \u2014 x"},
         // A page's title cannot come first, nor turn the origin around on screen.
