@@ -240,3 +240,23 @@ def test_remote_start_page_keeps_same_origin_and_framed_links_in_pop_ups(
     elsewhere.wait_request("/framed")
     wait_until(lambda: len(app.visible_windows()) == 2, what="the framed link's pop-up")
     assert launchers["launched"]() == []
+
+
+def test_a_link_handed_to_the_desktop_is_the_clicks_one_window(launch, server, launchers,
+                                                               elsewhere):
+    # The page's own handler runs first and takes the click's one window; the link then
+    # opens nothing more, on the desktop or here.
+    server.page("/child", "<!doctype html><title>child</title>")
+    app, window = remote_start_page(launch, server, launchers, f"""
+        <a href="{elsewhere.origin}/away" target="_blank">away</a>
+        <script>document.querySelector("a").onclick = () => {{
+            const got = [1, 2, 3].map(() => window.open("/child", "", "width=100,height=100"));
+            fetch("/report", {{ method: "POST", body: JSON.stringify(got.map(Boolean)) }});
+        }};</script>""")
+    app.click(window, 300, 350)
+    assert server.report() == [True, False, False]
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the one pop-up")
+    time.sleep(1.5)
+    assert launchers["launched"]() == []
+    assert elsewhere.requests == []
+    assert len(app.visible_windows()) == 2
