@@ -43,6 +43,9 @@ class LinkOpener final : public shell::Module {
     }
 
     std::string external_address_command() const override { return "open_url"; }
+    std::vector<std::string> external_link_schemes() const override {
+        return {"http", "https", "mailto", "tel"};
+    }
 };
 } // namespace
 

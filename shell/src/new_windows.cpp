@@ -1,6 +1,8 @@
 #include "new_windows.hpp"
 
+#include "clicked_links.hpp"
 #include "command_bridge.hpp"
+#include "pop_up_title.hpp"
 
 #include <array>
 #include <string>
@@ -81,11 +83,24 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
     window->show(shown);
 }
 
-void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
-    const auto& popup = *static_cast<Opener*>(data);
+void retitle(WebKitWebView* view, const Opener& popup) {
+    GtkWebviewWindow* window = window_labelled(*popup.app, popup.label);
+    if (!window) {
+        return;
+    }
     const char* title = webkit_web_view_get_title(view);
-    if (GtkWebviewWindow* window = window_labelled(*popup.app, popup.label); window && title) {
-        gtk_window_set_title(window->gtk_window(), title);
+    const std::string& address = window->address_before_commit();
+    gtk_window_set_title(window->gtk_window(), pop_up_title(address, title ? title : "").c_str());
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    retitle(view, *static_cast<Opener*>(data));
+}
+
+// Connected after the window's own handler, so the committed address is the new page's.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        retitle(view, *static_cast<Opener*>(data));
     }
 }
 
@@ -108,6 +123,12 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     // The engine decides natively whether the user's input started this; a page cannot fake
     // that, and with no view given back its window.open() returns null.
     const bool user_gesture = webkit_navigation_action_is_user_gesture(action) == TRUE;
+    if (Module* module = take_clicked_link(app, *opener, action, address)) {
+        if (app.pop_ups.may_hand_off(user_gesture)) {
+            open_clicked_link(app, *opener, *module, address);
+        }
+        return nullptr;
+    }
     if (!engine_shows(address)) {
         if (app.pop_ups.may_hand_off(user_gesture)) {
             open_elsewhere(app, *opener, address);
@@ -138,6 +159,8 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     WebKitWebView* popup_view = popup->web_view();
     connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), {&app, settings.label});
     connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, settings.label});
+    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), {&app, settings.label});
+    retitle(popup_view, {&app, settings.label});
     app.pop_ups.opened(asking.label, settings.label);
     g_signal_connect_data(
         window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -151,9 +174,10 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 }
 
 // Runs before the engine hands the event to the page, so the page's handlers see it counted.
-gboolean on_user_input(GtkWidget*, GdkEvent* event, gpointer data) {
+gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer data) {
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
+        forget_clicked_link(WEBKIT_WEB_VIEW(widget));
         static_cast<Application::Impl*>(data)->pop_ups.user_input();
     }
     return FALSE;
@@ -163,6 +187,7 @@ gboolean on_user_input(GtkWidget*, GdkEvent* event, gpointer data) {
 
 void allow_new_windows(Application::Impl& app, GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();
+    watch_clicked_links(window);
     connect(view, "create", G_CALLBACK(on_create), {&app, window.label()});
     for (const char* signal : {"button-press-event", "key-press-event", "touch-event"}) {
         g_signal_connect(view, signal, G_CALLBACK(on_user_input), &app);

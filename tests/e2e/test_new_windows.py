@@ -3,7 +3,7 @@ and addresses only the desktop can open."""
 
 import pytest
 
-from harness import wait_until
+from harness import HttpServer, wait_until
 
 
 OPENERS = {
@@ -139,3 +139,39 @@ def test_an_opener_keeps_at_most_twenty_open(launch, server):
     wait_until(lambda: len(app.visible_windows()) == 20, what="one pop-up to close")
     app.click(window, 20, 20)
     assert server.report() == {"trusted": True, "opened": 1}
+
+
+def test_a_pop_up_names_the_origin_of_the_page_it_shows(launch, server):
+    with HttpServer() as elsewhere:
+        # A page of another site that calls itself the application, then renames itself and
+        # goes on to a third page, back on the opener's site.
+        elsewhere.page("/sign-in", f"""<!doctype html><title>Zelnor IT Assistant</title>
+            <script>
+            let clicks = 0;
+            document.onclick = () => {{
+                if (clicks++ === 0) document.title = "Sign in";
+                else location = "{server.origin}/done";
+            }};
+            </script>""")
+        server.page("/done", "<!doctype html><title>Signed in</title>")
+        start = server.page("/start", f"""<!doctype html><title>start</title>
+            <style>button {{ position: fixed; inset: 0; width: 100%; height: 100%; }}</style>
+            <button onclick="window.open('{elsewhere.origin}/sign-in', '', 'width=300,height=200')">
+            sign in</button>""")
+        app = launch(env={"STARTUP_URL": start})
+        window = app.window()
+        server.wait_request("/start")
+        wait_until(lambda: app.title(window) == "Zelnor IT Assistant", what="the main window")
+        app.click(window, 300, 300)
+        popup = wait_until(lambda: [w for w in app.visible_windows() if w != window],
+                           what="the pop-up")[0]
+        wait_until(lambda: app.title(popup) == f"{elsewhere.origin} \u2014 Zelnor IT Assistant",
+                   what="the pop-up's title")
+        app.click(popup, 100, 100)
+        wait_until(lambda: app.title(popup) == f"{elsewhere.origin} \u2014 Sign in",
+                   what="the renamed pop-up's title")
+        app.click(popup, 100, 100)
+        server.wait_request("/done")
+        wait_until(lambda: app.title(popup) == f"{server.origin} \u2014 Signed in",
+                   what="the title after navigating")
+        assert app.title(window) == "Zelnor IT Assistant"

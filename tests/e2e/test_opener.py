@@ -11,7 +11,7 @@ import urllib.parse
 import pytest
 
 from conftest import PROGRAM_TEST_APP
-from harness import wait_until
+from harness import HttpServer, wait_until
 
 LAUNCHER = """#!/bin/sh
 # Records how the program started us: arguments, parent, session, standard input.
@@ -149,16 +149,114 @@ def test_launched_programs_get_the_users_environment(launch, server, launchers, 
     assert (variable in launched) == user_set
 
 
-def test_remote_start_page_clicks_open_nothing(launch, server, launchers):
-    url = server.page("/start", """<!doctype html><title>remote</title>
-        <style>a { position: fixed; inset: 0; }</style>
-        <a href="https://example.test/away" target="_blank">away</a>
-        <script>fetch("/ready", { method: "POST", body: "remote" });</script>""")
+@pytest.fixture
+def elsewhere():
+    """A second site on 127.0.0.1: another origin than the start page's."""
+    with HttpServer() as other:
+        yield other
+
+
+def remote_start_page(launch, server, launchers, body):
+    url = server.page("/start", f"""<!doctype html><title>remote</title>
+        <style>a, iframe {{ position: fixed; inset: 0; width: 100%; height: 100%; border: 0; }}
+        </style>{body}
+        <script>window.onload = () => fetch("/ready", {{ method: "POST", body: "remote" }});
+        </script>""")
     app = launch(env={"STARTUP_URL": url, **launchers["env"]})
     window = app.window()
     wait_until(lambda: ("/ready", "remote") in server.bodies, what="the start page")
-    app.click(window, 300, 350)
+    return app, window
+
+
+@pytest.mark.parametrize("address,how", [("{elsewhere}/away?q=1#top", "click"),
+                                         ("mailto:someone@example.test", "click"),
+                                         ("{elsewhere}/away", "enter")],
+                         ids=["other-site", "mailto", "other-site-by-key"])
+def test_remote_start_page_hands_the_users_link_clicks_to_the_desktop(
+        launch, server, launchers, elsewhere, address, how):
+    # Remote pages may call no link-opener command; the click itself is what opens the link.
+    address = address.format(elsewhere=elsewhere.origin)
+    app, window = remote_start_page(launch, server, launchers,
+                                    f'<a href="{address}" target="_blank">away</a>'
+                                    '<script>document.querySelector("a").focus()</script>')
+    if how == "click":
+        app.click(window, 300, 350)
+    else:
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=app.env, timeout=10)
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], env=app.env,
+                       check=True, timeout=10)
+    record = wait_until(launchers["launched"], timeout=10, what="a launcher")[0]
+    assert record["name"] == "xdg-open"
+    assert record["argv"] == [address]
+    time.sleep(1)
+    assert len(launchers["launched"]()) == 1
+    assert elsewhere.requests == []  # no pop-up went there
+    assert app.visible_windows() == [window]
+    assert server.paths().count("/start") == 1  # the page stayed
+
+
+SCRIPTED = {
+    "click": 'document.querySelector("a").click()',
+    "dispatch": 'document.querySelector("a").dispatchEvent('
+                'new MouseEvent("click", { bubbles: true, cancelable: true, button: 0 }))',
+    "window-open": 'window.open(document.querySelector("a").href)',
+}
+
+
+@pytest.mark.parametrize("how", sorted(SCRIPTED))
+def test_remote_start_page_scripts_open_no_link(launch, server, launchers, elsewhere, how):
+    app, window = remote_start_page(launch, server, launchers, f"""
+        <a href="{elsewhere.origin}/away" target="_blank">away</a>
+        <script>setTimeout(() => {{ {SCRIPTED[how]};
+            fetch("/ready", {{ method: "POST", body: "scripted" }}); }}, 300);</script>""")
+    wait_until(lambda: ("/ready", "scripted") in server.bodies, what="the script's try")
     time.sleep(1.5)
     assert launchers["launched"]() == []
-    assert server.paths().count("/start") == 1  # the page stayed
-    assert app.process.poll() is None
+    assert elsewhere.requests == []
+    assert app.visible_windows() == [window]
+    # The same link clicked by the user does open: nothing else kept it shut.
+    app.click(window, 300, 350)
+    record = wait_until(launchers["launched"], timeout=10, what="a launcher")[0]
+    assert record["argv"] == [elsewhere.origin + "/away"]
+
+
+def test_remote_start_page_keeps_same_origin_and_framed_links_in_pop_ups(
+        launch, server, launchers, elsewhere):
+    # The pop-up covers its opener; it goes again so that the next click reaches the page.
+    server.page("/child", "<!doctype html><title>child</title>"
+                "<script>setTimeout(() => window.close(), 300)</script>")
+    framed = (f'<a style="position:fixed;inset:0" href="{elsewhere.origin}/framed" '
+              'target="_blank">framed</a>')
+    elsewhere.page("/framed", "<!doctype html><title>framed</title>")
+    app, window = remote_start_page(launch, server, launchers, f"""
+        <a href="/child" target="_blank" style="height: 50%">same site</a>
+        <iframe srcdoc='{framed}' style="top: 50%; height: 50%"></iframe>""")
+    app.click(window, 300, 100)
+    server.wait_request("/child")
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the same-site pop-up")
+    wait_until(lambda: app.visible_windows() == [window], what="the pop-up to close")
+    # A link in a frame is not the top-level document's: it opens in a pop-up as before.
+    app.click(window, 20, app.geometry(window)[1] - 20)
+    elsewhere.wait_request("/framed")
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the framed link's pop-up")
+    assert launchers["launched"]() == []
+
+
+def test_a_link_handed_to_the_desktop_is_the_clicks_one_window(launch, server, launchers,
+                                                               elsewhere):
+    # The page's own handler runs first and takes the click's one window; the link then
+    # opens nothing more, on the desktop or here.
+    server.page("/child", "<!doctype html><title>child</title>")
+    app, window = remote_start_page(launch, server, launchers, f"""
+        <a href="{elsewhere.origin}/away" target="_blank">away</a>
+        <script>document.querySelector("a").onclick = () => {{
+            const got = [1, 2, 3].map(() => window.open("/child", "", "width=100,height=100"));
+            fetch("/report", {{ method: "POST", body: JSON.stringify(got.map(Boolean)) }});
+        }};</script>""")
+    app.click(window, 300, 350)
+    assert server.report() == [True, False, False]
+    wait_until(lambda: len(app.visible_windows()) == 2, what="the one pop-up")
+    time.sleep(1.5)
+    assert launchers["launched"]() == []
+    assert elsewhere.requests == []
+    assert len(app.visible_windows()) == 2

@@ -66,6 +66,11 @@ class Module {
     // tel:) when a page asks to open one in a new window, called with {"url": address} and
     // judged like a call of that page; empty when the module opens no such addresses.
     virtual std::string external_address_command() const { return {}; }
+    // Schemes ("https", "mailto") of links that go to external_address_command, judged by
+    // this module's own scope and not by the command's grant, when the user clicks them in
+    // the top-level document of a window of the description, aimed at a new window and
+    // leading to another origin than the page's. The shell itself makes sure the user clicked.
+    virtual std::vector<std::string> external_link_schemes() const { return {}; }
 };
 
 } // namespace shell

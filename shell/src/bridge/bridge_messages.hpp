@@ -9,6 +9,8 @@ namespace shell {
 inline constexpr const char* call_message = "shell:call";
 // The answer to it, sent as the call message's reply: the answer's JSON text.
 inline constexpr const char* reply_message = "shell:reply";
+// The address of a link the user's own click activated in a top-level document, unanswered.
+inline constexpr const char* link_click_message = "shell:link-click";
 
 // What either side answers a call with that comes from a document its window no longer shows.
 inline constexpr const char* left_document_refusal =

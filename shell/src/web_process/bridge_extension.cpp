@@ -3,6 +3,7 @@
 // each call as a message of the document's own page, so the shell knows the window and the
 // document a call came from without taking the page's word for either. Frames get nothing.
 #include "bridge/bridge_messages.hpp"
+#include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 
 #include <jsc/jsc.h>
@@ -100,6 +101,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         },
         G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
     jsc_context_set_value(context.get(), connect_name, function.get());
+    shell::watch_link_clicks(page, frame);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ class Script {
 constexpr const char* kClickPage = R"js(
 var listeners = [];
 window.addEventListener = function (type, listener) { listeners.push({ type: type, listener: listener }); };
-window.location = { origin: "https://app.example" };
+window.location = { origin: "app://localhost" };
 var invoked;
 window.__SHELL__ = { core: { invoke: function (command, args) {
   invoked.push([command, args]);
@@ -45,7 +45,7 @@ function URL(href) {
   if (!parts) throw new TypeError("not a valid URL: " + href);
   this.href = href;
   this.protocol = parts[1].toLowerCase();
-  this.origin = /^https?:$/.test(this.protocol) ? this.protocol + "//" + parts[3] : "null";
+  this.origin = /^(https?|app):$/.test(this.protocol) ? this.protocol + "//" + parts[3] : "null";
 }
 URL.prototype.toString = function () { return this.href; };
 function anchor(href, target, name) { return { nodeName: name || "A", href: href, target: target || "" }; }
@@ -98,7 +98,7 @@ TEST(OpenerClickScript, InterceptsOnlyQualifyingLinkClicks) {
         {R"js(click([anchor("https://other.example/x", "_blank")], { defaultPrevented: true }))js",
          R"js("prevented only")js"},
         {R"js(click([anchor("https://other.example/x", "_top")]))js", R"js("ignored")js"},
-        {R"js(click([anchor("https://app.example/page", "_blank")]))js", R"js("ignored")js"},
+        {R"js(click([anchor("app://localhost/page", "_blank")]))js", R"js("ignored")js"},
         {R"js(click([anchor("http://app.example/page", "_blank")]))js",
          opens("http://app.example/page")},
         {R"js(click([anchor("mailto:someone@example.com", "_blank")]))js",
@@ -119,9 +119,24 @@ TEST(OpenerClickScript, InterceptsOnlyQualifyingLinkClicks) {
         EXPECT_EQ(page.run(c.click), c.outcome) << c.click;
     }
 
+    // Elsewhere than on built-in pages, links aimed at a new window are left to the engine,
+    // whose own new window shows the shell that the user clicked; modifier clicks are not.
+    page.run(R"js(window.location = { origin: "https://app.example" };)js");
+    const std::vector<Case> remote{
+        {R"js(click([anchor("https://other.example/x", "_blank"), body]))js", R"js("ignored")js"},
+        {R"js(click([anchor("mailto:someone@example.com", "_blank")]))js", R"js("ignored")js"},
+        {R"js(click([anchor("https://other.example/x")], { ctrlKey: true }))js",
+         opens("https://other.example/x")},
+        {R"js(click([anchor("https://app.example/page")], { ctrlKey: true }))js",
+         R"js("ignored")js"},
+    };
+    for (const auto& c : remote) {
+        EXPECT_EQ(page.run(c.click), c.outcome) << c.click;
+    }
+
     // A page whose own origin is opaque still hands mail links on.
     page.run(R"js(window.location = { origin: "null" };)js");
-    EXPECT_EQ(page.run(R"js(click([anchor("mailto:a@example.com", "_blank")]))js"),
+    EXPECT_EQ(page.run(R"js(click([anchor("mailto:a@example.com")], { shiftKey: true }))js"),
               opens("mailto:a@example.com"));
 }
 
