@@ -24,8 +24,11 @@ endforeach()
 # templates, which the linker exports wherever a shared library defines the same ones, would
 # stand in for those the engine's libraries were built with. Clang links its sanitizers'
 # run-time into the program, whose functions the libraries must find, so such a build keeps
-# the linker's choice. Every program on the shell links the engine, whose target carries it.
+# the linker's choice. Every program on the shell links the engine, whose target carries it;
+# unit tests that run the script engine alone get it from shell_unit_test().
+set(SHELL_EXPORT_NOTHING "")
 if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+  set(SHELL_EXPORT_NOTHING "LINKER:--version-script=${shell_SOURCE_DIR}/cmake/exports_nothing.map")
   set_property(TARGET PkgConfig::WEBKIT APPEND PROPERTY INTERFACE_LINK_OPTIONS
-    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--version-script=${shell_SOURCE_DIR}/cmake/exports_nothing.map>")
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${SHELL_EXPORT_NOTHING}>")
 endif()
