@@ -1,0 +1,115 @@
+"""A start-up page behind HTTP authentication: the engine's sign-in is shown at once, waited
+for, and what the server sent is shown when it is cancelled. Screenshots are taken without
+compositing (the harness sets WEBKIT_DISABLE_COMPOSITING_MODE=1)."""
+
+import base64
+import pathlib
+import subprocess
+import time
+
+import pytest
+
+from conftest import PROGRAM_TEST_APP
+from harness import Picture, wait_until
+
+PASSWORD = "pw-4Kq9zR"
+GRANTED = "Basic " + base64.b64encode(f"ada:{PASSWORD}".encode()).decode()
+
+
+def behind_sign_in(server, refusal="<p>you may not come in</p>"):
+    """Serves /start only to ada with the password; everyone else gets a 401 and `refusal`."""
+    def answer(handler):
+        if handler.headers.get("Authorization") == GRANTED:
+            handler._send(200, {"Content-Type": "text/html"}, "<p>the intranet</p>")
+        else:
+            handler._send(401, {"Content-Type": "text/html",
+                                "WWW-Authenticate": 'Basic realm="Intranet"'}, refusal)
+    server.routes["/start"] = answer
+    return server.origin + "/start"
+
+
+def keys(app, *steps):
+    """Types text, or presses keys given as ("key", NAME)."""
+    for step in steps:
+        argv = ["xdotool", "key", step[1]] if isinstance(step, tuple) else ["xdotool", "type", step]
+        subprocess.run(argv, env=app.env, check=True, timeout=10)
+
+
+def prompt_on_screen(app, window, path):
+    """The engine's sign-in: a light box across the middle, where the loading page has only
+    its ring on mid grey."""
+    picture = Picture(app.screenshot(window, path))
+    middle, top = picture.width // 2, picture.height // 2 - 100
+    return all(min(picture.pixel(x, y)) >= 235
+               for x, y in [(middle - 140, top), (middle + 140, top), (middle, top + 180)])
+
+
+def starts(server):
+    return [headers for _, path, headers in server.requests if path == "/start"]
+
+
+def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_path):
+    app = launch(env={"STARTUP_URL": behind_sign_in(server)})
+    window = app.window()
+    server.wait_request("/start")
+    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=5,
+               interval=0.2, what="the sign-in instead of the ring")
+    keys(app, "ada", ("key", "Tab"), PASSWORD, ("key", "Return"))
+    wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
+    assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
+
+
+@pytest.mark.parametrize("refusal, shown", [
+    ("<p>you may not come in</p>", "you may not come in"),
+    ("", "Sign-in was cancelled"),
+])
+def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_path, refusal,
+                                                           shown):
+    app = launch(env={"STARTUP_URL": behind_sign_in(server, refusal)})
+    window = app.window()
+    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
+               interval=0.2, what="the sign-in")
+    keys(app, ("key", "Escape"))
+    text = wait_until(lambda: (lambda t: t if shown in t else None)(app.page_text(window)),
+                      what=shown)
+    assert len(starts(server)) == 1  # the refusal as the server sent it, not asked again
+    if refusal:
+        return
+    assert "Retry" in text and server.origin + "/start" in text
+    # Retry asks the server again, and so the user again.
+    keys(app, ("key", "Return"))
+    wait_until(lambda: len(starts(server)) == 2, what="the retried request")
+    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "again.png"), timeout=10,
+               interval=0.2, what="the sign-in again")
+
+
+def test_no_time_out_counts_while_the_sign_in_waits(launch, server, tmp_path):
+    # A load without an answer fails after 2 s in this program; the sign-in waits past that.
+    app = launch(PROGRAM_TEST_APP, ["pages", "index.html", behind_sign_in(server), "2"])
+    window = app.window()
+    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
+               interval=0.2, what="the sign-in")
+    keys(app, "ada")
+    time.sleep(5)
+    assert prompt_on_screen(app, window, tmp_path / "later.png")
+    # What was typed before is still there: the prompt was neither replaced nor asked again.
+    keys(app, ("key", "Tab"), PASSWORD, ("key", "Return"))
+    wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
+    assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
+
+
+def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, server, tmp_path,
+                                                                      home):
+    # The test's session bus has no org.freedesktop.secrets.
+    app = launch(env={"STARTUP_URL": behind_sign_in(server)})
+    window = app.window()
+    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
+               interval=0.2, what="the sign-in")
+    keys(app, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"),
+         ("key", "shift+Tab"), ("key", "Return"))
+    wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
+    app.stop()
+    assert app.process.returncode == 0
+    written = [path for path in pathlib.Path(home).rglob("*")
+               if path.is_file() and PASSWORD.encode() in path.read_bytes()]
+    assert written == []
