@@ -28,8 +28,11 @@ def behind_sign_in(server, refusal="<p>you may not come in</p>"):
     return server.origin + "/start"
 
 
-def keys(app, *steps):
-    """Types text, or presses keys given as ("key", NAME)."""
+def keys(app, window, *steps):
+    """Types text, or presses keys given as ("key", NAME), into the prompt's user name, which
+    is clicked first as a user would."""
+    width, height = app.geometry(window)
+    app.click(window, width // 2 + 35, height // 2 - 16)
     for step in steps:
         argv = ["xdotool", "key", step[1]] if isinstance(step, tuple) else ["xdotool", "type", step]
         subprocess.run(argv, env=app.env, check=True, timeout=10)
@@ -54,7 +57,7 @@ def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_p
     server.wait_request("/start")
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=5,
                interval=0.2, what="the sign-in instead of the ring")
-    keys(app, "ada", ("key", "Tab"), PASSWORD, ("key", "Return"))
+    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
@@ -69,7 +72,9 @@ def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_p
     window = app.window()
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
                interval=0.2, what="the sign-in")
-    keys(app, ("key", "Escape"))
+    # The engine's prompt has no key for Cancel: its button is clicked.
+    width, height = app.geometry(window)
+    app.click(window, width // 2 - 77, height // 2 + 112)
     text = wait_until(lambda: (lambda t: t if shown in t else None)(app.page_text(window)),
                       what=shown)
     assert len(starts(server)) == 1  # the refusal as the server sent it, not asked again
@@ -77,7 +82,7 @@ def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_p
         return
     assert "Retry" in text and server.origin + "/start" in text
     # Retry asks the server again, and so the user again.
-    keys(app, ("key", "Return"))
+    subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
     wait_until(lambda: len(starts(server)) == 2, what="the retried request")
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "again.png"), timeout=10,
                interval=0.2, what="the sign-in again")
@@ -89,11 +94,17 @@ def test_no_time_out_counts_while_the_sign_in_waits(launch, server, tmp_path):
     window = app.window()
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
                interval=0.2, what="the sign-in")
-    keys(app, "ada")
+    # Keys typed the moment the prompt appears may miss it: typed until the user name holds
+    # them (copied out of the field as a user selecting it all would).
+    def typed():
+        keys(app, window, ("key", "ctrl+a"), "ada")
+        return app.page_text(window).strip() == "ada"
+    wait_until(typed, timeout=10, interval=0.5, what="the user name typed")
     time.sleep(5)
     assert prompt_on_screen(app, window, tmp_path / "later.png")
-    # What was typed before is still there: the prompt was neither replaced nor asked again.
-    keys(app, ("key", "Tab"), PASSWORD, ("key", "Return"))
+    assert app.page_text(window).strip() == "ada"
+    # The prompt was neither replaced nor asked again.
+    keys(app, window, ("key", "End"), ("key", "Tab"), PASSWORD, ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
@@ -105,7 +116,7 @@ def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, se
     window = app.window()
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
                interval=0.2, what="the sign-in")
-    keys(app, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"),
+    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"),
          ("key", "shift+Tab"), ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     app.stop()

@@ -1,8 +1,6 @@
 #include "recovery/engine_prompts.hpp"
 
-#include <cstdio>
 #include <utility>
-#include <vector>
 
 namespace shell {
 
@@ -29,11 +27,6 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
                      G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer data) -> gboolean {
                          static_cast<EnginePrompts*>(data)->begin_in_view();
                          return FALSE;
-                     }),
-                     this);
-    g_signal_connect(view, "key-press-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
-                         return static_cast<EnginePrompts*>(data)->cancel_sign_in_on(event);
                      }),
                      this);
     g_signal_connect(view, "remove", G_CALLBACK(+[](GtkContainer*, GtkWidget*, gpointer data) {
@@ -86,31 +79,6 @@ void EnginePrompts::watch_sign_in(WebKitAuthenticationRequest* request) {
                          }),
                          this);
     }
-}
-
-bool EnginePrompts::cancel_sign_in_on(const GdkEventKey* event) {
-    // Escape is Cancel in a dialog; the engine's sign-in has only the button.
-    if (event->keyval != GDK_KEY_Escape || !in_view_ || !sign_in_) {
-        return false;
-    }
-    GRef<WebKitAuthenticationRequest> request = retain(sign_in_.get());
-    // As the prompt's Cancel does: on without a sign-in, so that the server's refusal is
-    // shown, and the prompt (the view's child that is not a view of its own, such as docked
-    // developer tools) goes.
-    webkit_authentication_request_authenticate(request.get(), nullptr);
-    std::vector<GtkWidget*> prompts;
-    gtk_container_forall(
-        GTK_CONTAINER(view_.get()),
-        +[](GtkWidget* child, gpointer found) {
-            if (!WEBKIT_IS_WEB_VIEW_BASE(child)) {
-                static_cast<std::vector<GtkWidget*>*>(found)->push_back(child);
-            }
-        },
-        &prompts);
-    for (GtkWidget* prompt : prompts) {
-        gtk_widget_destroy(prompt);
-    }
-    return true;
 }
 
 void EnginePrompts::begin_in_view() {

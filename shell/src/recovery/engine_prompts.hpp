@@ -35,7 +35,6 @@ class EnginePrompts {
     // child, and takes it out when it is answered.
     void begin_in_view();
     void watch_sign_in(WebKitAuthenticationRequest* request);
-    bool cancel_sign_in_on(const GdkEventKey* event);
     void end_in_view();
     // Choosers, menus, print dialogs and permission questions are answered once the engine's
     // request for them is gone, whoever answered it.
