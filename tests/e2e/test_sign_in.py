@@ -109,18 +109,36 @@ def test_no_time_out_counts_while_the_sign_in_waits(launch, server, tmp_path):
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
 
+def remember_ticked(app, window, path):
+    """The prompt's "Remember password" box is ticked: filled with the theme's blue."""
+    picture = Picture(app.screenshot(window, path))
+    left, top = picture.width // 2 - 63, picture.height // 2 + 52
+    return any((lambda r, g, b: b > 180 and r < 120)(*picture.pixel(x, y))
+               for x in range(left + 2, left + 12) for y in range(top + 2, top + 12))
+
+
 def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, server, tmp_path,
                                                                       home):
     # The test's session bus has no org.freedesktop.secrets.
-    app = launch(env={"STARTUP_URL": behind_sign_in(server)})
+    address = behind_sign_in(server)
+    app = launch(env={"STARTUP_URL": address})
     window = app.window()
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
                interval=0.2, what="the sign-in")
-    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"),
-         ("key", "shift+Tab"), ("key", "Return"))
+    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"))
+    wait_until(lambda: remember_ticked(app, window, tmp_path / "ticked.png"), timeout=5,
+               interval=0.2, what="Remember password ticked")
+    subprocess.run(["xdotool", "key", "shift+Tab", "Return"], env=app.env, check=True, timeout=10)
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     app.stop()
     assert app.process.returncode == 0
     written = [path for path in pathlib.Path(home).rglob("*")
                if path.is_file() and PASSWORD.encode() in path.read_bytes()]
     assert written == []
+    # Nothing kept it, so the next start asks again, with nothing filled in.
+    again = launch(env={"STARTUP_URL": address})
+    window = again.window()
+    wait_until(lambda: prompt_on_screen(again, window, tmp_path / "again.png"), timeout=10,
+               interval=0.2, what="the sign-in again")
+    assert again.page_text(window).strip() == ""
+    assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED, None]
