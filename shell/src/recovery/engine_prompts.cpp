@@ -6,7 +6,8 @@ namespace shell {
 
 namespace {
 
-template <typename Request> gboolean asked_elsewhere(WebKitWebView*, Request* request, gpointer self) {
+template <typename Request>
+gboolean asked_elsewhere(WebKitWebView*, Request* request, gpointer self) {
     static_cast<EnginePrompts*>(self)->begin_elsewhere(G_OBJECT(request));
     return FALSE; // whoever answers it, the engine or a handler of ours, still does
 }
@@ -23,26 +24,27 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
                          return FALSE;
                      }),
                      this);
-    g_signal_connect(view, "script-dialog",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer data) -> gboolean {
-                         static_cast<EnginePrompts*>(data)->begin_in_view();
-                         return FALSE;
-                     }),
-                     this);
+    g_signal_connect(
+        view, "script-dialog",
+        G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer data) -> gboolean {
+            static_cast<EnginePrompts*>(data)->begin_in_view();
+            return FALSE;
+        }),
+        this);
     g_signal_connect(view, "remove", G_CALLBACK(+[](GtkContainer*, GtkWidget*, gpointer data) {
                          static_cast<EnginePrompts*>(data)->end_in_view();
                      }),
                      this);
-    g_signal_connect(view, "run-file-chooser", G_CALLBACK(asked_elsewhere<WebKitFileChooserRequest>),
-                     this);
+    g_signal_connect(view, "run-file-chooser",
+                     G_CALLBACK(asked_elsewhere<WebKitFileChooserRequest>), this);
     g_signal_connect(view, "run-color-chooser",
                      G_CALLBACK(asked_elsewhere<WebKitColorChooserRequest>), this);
-    g_signal_connect(view, "permission-request", G_CALLBACK(asked_elsewhere<WebKitPermissionRequest>),
-                     this);
+    g_signal_connect(view, "permission-request",
+                     G_CALLBACK(asked_elsewhere<WebKitPermissionRequest>), this);
     g_signal_connect(view, "print", G_CALLBACK(asked_elsewhere<WebKitPrintOperation>), this);
     g_signal_connect(view, "show-option-menu",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle*,
-                                    gpointer data) -> gboolean {
+                     G_CALLBACK(+[](WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*,
+                                    GdkRectangle*, gpointer data) -> gboolean {
                          static_cast<EnginePrompts*>(data)->begin_elsewhere(G_OBJECT(menu));
                          return FALSE;
                      }),

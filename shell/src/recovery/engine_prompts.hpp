@@ -27,17 +27,16 @@ class EnginePrompts {
     unsigned listen(Listener listener);
     void stop_listening(unsigned id);
 
-    // Something the engine asked for that is answered once its request object is gone.
+    // Choosers, menus, print dialogs and permission questions are answered once the engine's
+    // request for them is gone, whoever answered it.
     void begin_elsewhere(GObject* request);
 
   private:
     // The engine draws a sign-in or a script's dialog inside the view, as the view's one
-    // child, and takes it out when it is answered.
+    // child, and takes it out when it is answered; a sign-in may be cancelled instead.
     void begin_in_view();
     void watch_sign_in(WebKitAuthenticationRequest* request);
     void end_in_view();
-    // Choosers, menus, print dialogs and permission questions are answered once the engine's
-    // request for them is gone, whoever answered it.
     static void on_request_gone(gpointer self, GObject* request);
     void changed(bool was_asking);
 

@@ -19,8 +19,8 @@ void set_colour(cairo_t* cr, std::uint32_t rgba) {
 
 LoadingPlaceholder::LoadingPlaceholder(WebKitWebView* view, LoadingLook look,
                                        std::chrono::seconds hint_after, EnginePrompts& prompts)
-    : view_(retain(view)), prompts_(prompts), look_(std::move(look)), started_us_(g_get_monotonic_time()),
-      hint_after_s_(static_cast<double>(hint_after.count())) {
+    : view_(retain(view)), prompts_(prompts), look_(std::move(look)),
+      started_us_(g_get_monotonic_time()), hint_after_s_(static_cast<double>(hint_after.count())) {
     g_signal_connect(view, "draw", G_CALLBACK(on_draw), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     // Connected after the window's guard: what reaches it is on its way.

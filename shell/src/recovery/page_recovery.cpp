@@ -83,7 +83,7 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, Loadin
 
 PageRecovery::~PageRecovery() {
     prompts_.reset();
-    forget_sign_in();
+    sign_in_.reset();
     if (reading_refusal_) {
         g_cancellable_cancel(reading_refusal_.get());
     }
@@ -151,7 +151,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         // A sign-in the user answered wrongly is asked again; one cancelled lets the page the
         // server sent with its refusal through.
         self->refusal_shown_ = self->sign_in_ ? std::string(address) : std::string();
-        self->forget_sign_in();
+        self->sign_in_.reset();
         self->committed_form_ = std::move(self->loading_form_);
         self->committed_uri_ = address;
         if (without_query(address) != error_page_uri) {
@@ -178,7 +178,7 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     self->disarm_bound();
     self->provisional_ = false;
     const bool timed_out = std::exchange(self->answer_timed_out_, false);
-    self->forget_sign_in();
+    self->sign_in_.reset();
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
     const std::string address = failing_uri ? failing_uri : "";
     // A page that was already on screen when its load broke off stays as far as it came.
@@ -212,7 +212,7 @@ gboolean PageRecovery::on_certificate_refused(WebKitWebView*, const char* failin
     auto* self = static_cast<PageRecovery*>(data);
     self->disarm_bound();
     self->provisional_ = false;
-    self->forget_sign_in();
+    self->sign_in_.reset();
     const std::string address = failing_uri ? failing_uri : "";
     const LoadFailure failure = describe_refused_certificate(problems);
     // Nothing here allows the certificate: the engine's policy refuses it, and so do we.
@@ -232,7 +232,7 @@ gboolean PageRecovery::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     // Another navigation takes the sign-in under way with it; that is no cancel of the user's.
-    self->forget_sign_in();
+    self->sign_in_.reset();
     if (without_query(uri_of(request)) != retry_uri) {
         self->decided_form_ = carries_body(request) ? retain(request) : nullptr;
         return FALSE;
@@ -270,7 +270,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
     }
     self->disarm_bound();
     self->provisional_ = false;
-    self->forget_sign_in();
+    self->sign_in_.reset();
     // A page that is a form's answer, or a form under way, comes back only by sending the
     // form again, which the user is asked about first.
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
@@ -307,34 +307,22 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
 }
 
 gboolean PageRecovery::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
-                                      gpointer data) {
+                                       gpointer data) {
     auto* self = static_cast<PageRecovery*>(data);
     if (!self->provisional_) {
         return FALSE; // a page's own requests: the engine asks and answers as it does
     }
-    self->forget_sign_in();
+    self->sign_in_.reset();
     self->sign_in_ = retain(request);
-    g_signal_connect(request, "cancelled",
-                     G_CALLBACK(+[](WebKitAuthenticationRequest*, gpointer data) {
-                         static_cast<PageRecovery*>(data)->sign_in_cancelled_ = true;
-                     }),
-                     self);
     return FALSE; // the engine's own prompt, with its "Remember password"
-}
-
-void PageRecovery::forget_sign_in() {
-    if (sign_in_) {
-        g_signal_handlers_disconnect_by_data(sign_in_.get(), this);
-        sign_in_.reset();
-    }
-    sign_in_cancelled_ = false;
 }
 
 void PageRecovery::check_refusal_body() {
     const std::string address = std::exchange(refusal_shown_, {});
     WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
     WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
-    if (response == nullptr || webkit_uri_response_get_status_code(response) < 400) {
+    const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status != SOUP_STATUS_UNAUTHORIZED && status != SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED) {
         return; // the server let the page through after all
     }
     if (reading_refusal_) {
@@ -362,14 +350,13 @@ void PageRecovery::check_refusal_body() {
             // A refusal with nothing to show would leave a blank window: it is said in words
             // instead. The engine hands an empty body over as one NUL.
             const std::string_view text(body.get() ? body.get() : "", body.get() ? length : 0);
-            const bool blank = std::all_of(text.begin(), text.end(), [](char c) {
-                return c == '\0' || g_ascii_isspace(c);
-            });
+            const bool blank = std::all_of(text.begin(), text.end(),
+                                           [](char c) { return c == '\0' || g_ascii_isspace(c); });
             if (blank && now != nullptr && reading->address == now) {
                 self->show_cancelled_sign_in(reading->address);
             }
         },
-        new Reading{this, address});
+        std::make_unique<Reading>(Reading{this, address}).release()); // the callback owns it
 }
 
 void PageRecovery::show_cancelled_sign_in(const std::string& address) {

@@ -78,7 +78,6 @@ class PageRecovery {
     void arm_bound();
     void disarm_bound();
     void on_prompts(bool asking);
-    void forget_sign_in();
     void show_cancelled_sign_in(const std::string& address);
     void check_refusal_body();
     bool showing_error_page() const;
@@ -103,9 +102,7 @@ class PageRecovery {
     bool answer_timed_out_ = false;
     bool bound_held_ = false;  // the bound waits while the engine asks the user something
     bool provisional_ = false; // a top-level load is on its way and has not committed
-    // The sign-in the engine asked for during that load, and whether it was cancelled.
-    GRef<WebKitAuthenticationRequest> sign_in_;
-    bool sign_in_cancelled_ = false;
+    GRef<WebKitAuthenticationRequest> sign_in_; // asked for during that load
     std::string refusal_shown_; // what the server sent with a refusal the user accepted
     GRef<GCancellable> reading_refusal_;
     std::unique_ptr<EnginePrompts> prompts_; // last: its listener is this
