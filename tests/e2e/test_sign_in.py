@@ -62,19 +62,22 @@ def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_p
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
 
+@pytest.mark.parametrize("cancel", ["Escape", "the Cancel button"])
 @pytest.mark.parametrize("refusal, shown", [
     ("<p>you may not come in</p>", "you may not come in"),
     ("", "Sign-in was cancelled"),
 ])
 def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_path, refusal,
-                                                           shown):
+                                                           shown, cancel):
     app = launch(env={"STARTUP_URL": behind_sign_in(server, refusal)})
     window = app.window()
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
                interval=0.2, what="the sign-in")
-    # The engine's prompt has no key for Cancel: its button is clicked.
-    width, height = app.geometry(window)
-    app.click(window, width // 2 - 77, height // 2 + 112)
+    if cancel == "Escape":
+        keys(app, window, ("key", "Escape"))
+    else:
+        width, height = app.geometry(window)
+        app.click(window, width // 2 - 77, height // 2 + 112)
     text = wait_until(lambda: (lambda t: t if shown in t else None)(app.page_text(window)),
                       what=shown)
     assert len(starts(server)) == 1  # the refusal as the server sent it, not asked again

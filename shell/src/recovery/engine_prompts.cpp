@@ -31,6 +31,11 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
             return FALSE;
         }),
         this);
+    g_signal_connect(view, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+                         return static_cast<EnginePrompts*>(data)->cancel_sign_in_on(event);
+                     }),
+                     this);
     g_signal_connect(view, "remove", G_CALLBACK(+[](GtkContainer*, GtkWidget*, gpointer data) {
                          static_cast<EnginePrompts*>(data)->end_in_view();
                      }),
@@ -83,6 +88,20 @@ void EnginePrompts::watch_sign_in(WebKitAuthenticationRequest* request) {
     }
 }
 
+bool EnginePrompts::cancel_sign_in_on(const GdkEventKey* event) {
+    // Escape is Cancel in a dialog; the engine's sign-in has only the button. The key comes
+    // here from the prompt, the view's child that holds the focus.
+    GtkWidget* prompt = gtk_container_get_focus_child(GTK_CONTAINER(view_.get()));
+    if (event->keyval != GDK_KEY_Escape || !in_view_ || !sign_in_ || prompt == nullptr) {
+        return false;
+    }
+    // As its Cancel does: on without a sign-in, so that the server's refusal is shown.
+    webkit_authentication_request_authenticate(sign_in_.get(), nullptr);
+    gtk_widget_destroy(prompt);
+    gtk_widget_grab_focus(GTK_WIDGET(view_.get())); // the keys go to the page again
+    return true;
+}
+
 void EnginePrompts::begin_in_view() {
     const bool was = asking();
     in_view_ = true;
@@ -92,6 +111,7 @@ void EnginePrompts::begin_in_view() {
 void EnginePrompts::end_in_view() {
     const bool was = asking();
     in_view_ = false;
+    watch_sign_in(nullptr); // answered: Escape is the page's again
     changed(was);
 }
 

@@ -36,6 +36,7 @@ class EnginePrompts {
     // child, and takes it out when it is answered; a sign-in may be cancelled instead.
     void begin_in_view();
     void watch_sign_in(WebKitAuthenticationRequest* request);
+    bool cancel_sign_in_on(const GdkEventKey* event);
     void end_in_view();
     static void on_request_gone(gpointer self, GObject* request);
     void changed(bool was_asking);
