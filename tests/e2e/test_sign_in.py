@@ -1,6 +1,7 @@
 """A start-up page behind HTTP authentication: the engine's sign-in is shown at once, waited
 for, and what the server sent is shown when it is cancelled. Screenshots are taken without
-compositing (the harness sets WEBKIT_DISABLE_COMPOSITING_MODE=1)."""
+compositing (the harness sets WEBKIT_DISABLE_COMPOSITING_MODE=1), and the first test's also
+with it."""
 
 import base64
 import pathlib
@@ -51,8 +52,13 @@ def starts(server):
     return [headers for _, path, headers in server.requests if path == "/start"]
 
 
-def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_path):
-    app = launch(env={"STARTUP_URL": behind_sign_in(server)})
+@pytest.mark.parametrize("compositing", ["not composited", "composited"])
+def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_path,
+                                                           compositing):
+    env = {"STARTUP_URL": behind_sign_in(server)}
+    if compositing == "composited":
+        env.update(WEBKIT_DISABLE_COMPOSITING_MODE=None, WEBKIT_FORCE_COMPOSITING_MODE="1")
+    app = launch(env=env)
     window = app.window()
     server.wait_request("/start")
     wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=5,
