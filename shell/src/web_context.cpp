@@ -71,6 +71,8 @@ GRef<WebKitWebContext> make_web_context(const ApplicationDescription& descriptio
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
             WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        // A password the user asks the engine to remember goes to the desktop's secret store.
+        webkit_website_data_manager_set_persistent_credential_storage_enabled(data.get(), TRUE);
     }
     if (options.proxy) {
         WebKitNetworkProxySettings* proxy =

@@ -193,7 +193,8 @@ void GtkWebviewWindow::reload(Reload how) {
 
 void GtkWebviewWindow::cover_while_loading(const LoadingLook& look,
                                            std::chrono::seconds hint_after) {
-    placeholder_ = std::make_unique<LoadingPlaceholder>(web_view_, look, hint_after);
+    placeholder_ =
+        std::make_unique<LoadingPlaceholder>(web_view_, look, hint_after, recovery_->prompts());
 }
 
 void GtkWebviewWindow::show(const WindowSettings& settings) {

@@ -93,6 +93,12 @@ LoadFailure describe_no_answer(std::chrono::seconds waited) {
             true};
 }
 
+LoadFailure describe_cancelled_sign_in() {
+    return {"The server asks for a user name and password before it shows this page, and it "
+            "sent nothing to show without them.",
+            false};
+}
+
 LoadFailure as_form_failure(LoadFailure failure) {
     return {failure.cause +
                 " The page was the answer to a form; sending the form again may repeat what it "

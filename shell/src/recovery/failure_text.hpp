@@ -21,6 +21,9 @@ LoadFailure describe_refused_certificate(GTlsCertificateFlags problems);
 // The server sent nothing back within `waited`.
 LoadFailure describe_no_answer(std::chrono::seconds waited);
 
+// The user cancelled the sign-in the server asked for, and the server sent nothing else.
+LoadFailure describe_cancelled_sign_in();
+
 // A failed load that was sending a form's data: the same cause, never tried again on its
 // own, since sending it again may repeat what the form does.
 LoadFailure as_form_failure(LoadFailure failure);

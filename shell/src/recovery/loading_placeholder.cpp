@@ -18,15 +18,20 @@ void set_colour(cairo_t* cr, std::uint32_t rgba) {
 } // namespace
 
 LoadingPlaceholder::LoadingPlaceholder(WebKitWebView* view, LoadingLook look,
-                                       std::chrono::seconds hint_after)
-    : view_(retain(view)), look_(std::move(look)), started_us_(g_get_monotonic_time()),
-      hint_after_s_(static_cast<double>(hint_after.count())) {
+                                       std::chrono::seconds hint_after, EnginePrompts& prompts)
+    : view_(retain(view)), prompts_(prompts), look_(std::move(look)),
+      started_us_(g_get_monotonic_time()), hint_after_s_(static_cast<double>(hint_after.count())) {
     g_signal_connect(view, "draw", G_CALLBACK(on_draw), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     // Connected after the window's guard: what reaches it is on its way.
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), this);
     tick_ = gtk_widget_add_tick_callback(GTK_WIDGET(view), on_tick, this, nullptr);
+    prompts_listener_ = prompts.listen([this](bool asking) {
+        if (asking) {
+            uncover();
+        }
+    });
 }
 
 LoadingPlaceholder::~LoadingPlaceholder() {
@@ -137,6 +142,7 @@ void LoadingPlaceholder::uncover() {
         return;
     }
     covering_ = false;
+    prompts_.stop_listening(prompts_listener_);
     gtk_widget_remove_tick_callback(GTK_WIDGET(view_.get()), tick_);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
     gtk_widget_queue_draw(GTK_WIDGET(view_.get()));

@@ -3,8 +3,10 @@
 // that replaces the loading page. The engine stops drawing a page as soon as a navigation
 // away from it begins, and under load draws nothing at all for seconds at start; the toolkit
 // draws this at once and keeps it turning whatever the engine does. A page that is long in
-// coming gets a line saying which server is still awaited.
+// coming gets a line saying which server is still awaited. It gives way for good as soon as
+// the engine asks the user something, which it would otherwise hide.
 
+#include "recovery/engine_prompts.hpp"
 #include "shell/gobject.hpp"
 #include "shell/loading_look.hpp"
 
@@ -16,7 +18,8 @@ namespace shell {
 
 class LoadingPlaceholder {
   public:
-    LoadingPlaceholder(WebKitWebView* view, LoadingLook look, std::chrono::seconds hint_after);
+    LoadingPlaceholder(WebKitWebView* view, LoadingLook look, std::chrono::seconds hint_after,
+                       EnginePrompts& prompts);
     ~LoadingPlaceholder();
     LoadingPlaceholder(const LoadingPlaceholder&) = delete;
     LoadingPlaceholder& operator=(const LoadingPlaceholder&) = delete;
@@ -33,6 +36,8 @@ class LoadingPlaceholder {
     void draw_hint(GtkWidget* widget, cairo_t* cr, double top) const;
 
     GRef<WebKitWebView> view_;
+    EnginePrompts& prompts_;
+    unsigned prompts_listener_ = 0;
     LoadingLook look_;
     gint64 started_us_;
     double hint_after_s_;

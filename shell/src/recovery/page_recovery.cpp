@@ -1,8 +1,10 @@
 #include "recovery/page_recovery.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <libsoup/soup.h>
+#include <memory>
 #include <utility>
 
 namespace shell {
@@ -75,9 +77,18 @@ PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, Loadin
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_certificate_refused), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), this);
+    // Connected before the prompts are watched: a sign-in answered here shows nothing.
+    g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
+    prompts_ = std::make_unique<EnginePrompts>(view);
+    prompts_->listen([this](bool asking) { on_prompts(asking); });
 }
 
 PageRecovery::~PageRecovery() {
+    prompts_.reset();
+    sign_in_.reset();
+    if (reading_refusal_) {
+        g_cancellable_cancel(reading_refusal_.get());
+    }
     resend_question_.reset();
     stop_timer(retry_source_);
     stop_timer(answer_source_);
@@ -122,8 +133,9 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     switch (event) {
     case WEBKIT_LOAD_STARTED:
     case WEBKIT_LOAD_REDIRECTED:
-        self->stop_timer(self->answer_source_);
+        self->disarm_bound();
         self->answer_timed_out_ = false;
+        self->provisional_ = true;
         if (event == WEBKIT_LOAD_STARTED) {
             // This load is the navigation last let through.
             self->loading_form_ = std::move(self->decided_form_);
@@ -133,20 +145,15 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         }
         // At this point the view still names the page it shows, not the one on its way, so
         // every load is timed; built-in content answers at once.
-        self->answer_source_ = g_timeout_add_seconds(
-            static_cast<guint>(self->no_answer_timeout_.count()),
-            +[](gpointer data) -> gboolean {
-                auto* self = static_cast<PageRecovery*>(data);
-                self->answer_source_ = 0;
-                self->answer_timed_out_ = true;
-                // The engine reports the stopped load as failed; see on_load_failed.
-                webkit_web_view_stop_loading(self->view_.get());
-                return G_SOURCE_REMOVE;
-            },
-            self);
+        self->arm_bound();
         break;
     case WEBKIT_LOAD_COMMITTED:
-        self->stop_timer(self->answer_source_);
+        self->disarm_bound();
+        self->provisional_ = false;
+        // A sign-in the user answered wrongly is asked again; one cancelled lets the page the
+        // server sent with its refusal through.
+        self->refusal_shown_ = self->sign_in_ ? std::string(address) : std::string();
+        self->sign_in_.reset();
         self->committed_form_ = std::move(self->loading_form_);
         self->committed_uri_ = address;
         if (without_query(address) != error_page_uri) {
@@ -158,7 +165,11 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         }
         break;
     case WEBKIT_LOAD_FINISHED:
-        self->stop_timer(self->answer_source_);
+        self->disarm_bound();
+        self->provisional_ = false;
+        if (!self->refusal_shown_.empty()) {
+            self->check_refusal_body();
+        }
         break;
     }
 }
@@ -166,8 +177,10 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
 gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
                                       const char* failing_uri, GError* error, gpointer data) {
     auto* self = static_cast<PageRecovery*>(data);
-    self->stop_timer(self->answer_source_);
+    self->disarm_bound();
+    self->provisional_ = false;
     const bool timed_out = std::exchange(self->answer_timed_out_, false);
+    self->sign_in_.reset();
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
     const std::string address = failing_uri ? failing_uri : "";
     // A page that was already on screen when its load broke off stays as far as it came.
@@ -199,7 +212,9 @@ gboolean PageRecovery::on_certificate_refused(WebKitWebView*, const char* failin
                                               GTlsCertificate*, GTlsCertificateFlags problems,
                                               gpointer data) {
     auto* self = static_cast<PageRecovery*>(data);
-    self->stop_timer(self->answer_source_);
+    self->disarm_bound();
+    self->provisional_ = false;
+    self->sign_in_.reset();
     const std::string address = failing_uri ? failing_uri : "";
     const LoadFailure failure = describe_refused_certificate(problems);
     // Nothing here allows the certificate: the engine's policy refuses it, and so do we.
@@ -218,6 +233,8 @@ gboolean PageRecovery::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    // Another navigation takes the sign-in under way with it; that is no cancel of the user's.
+    self->sign_in_.reset();
     if (without_query(uri_of(request)) != retry_uri) {
         self->decided_form_ = carries_body(request) ? retain(request) : nullptr;
         return FALSE;
@@ -253,7 +270,9 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
     }
-    self->stop_timer(self->answer_source_);
+    self->disarm_bound();
+    self->provisional_ = false;
+    self->sign_in_.reset();
     // A page that is a form's answer, or a form under way, comes back only by sending the
     // form again, which the user is asked about first.
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
@@ -286,6 +305,109 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
     } else {
         // The shell's own page is asked for anew; a page that was on its way is gone on to.
         self->load_address(address);
+    }
+}
+
+gboolean PageRecovery::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                       gpointer data) {
+    auto* self = static_cast<PageRecovery*>(data);
+    if (!self->provisional_) {
+        return FALSE; // a page's own requests: the engine asks and answers as it does
+    }
+    self->sign_in_.reset();
+    self->sign_in_ = retain(request);
+    return FALSE; // the engine's own prompt, with its "Remember password"
+}
+
+void PageRecovery::check_refusal_body() {
+    const std::string address = std::exchange(refusal_shown_, {});
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status != SOUP_STATUS_UNAUTHORIZED && status != SOUP_STATUS_PROXY_AUTHENTICATION_REQUIRED) {
+        return; // the server let the page through after all
+    }
+    if (reading_refusal_) {
+        g_cancellable_cancel(reading_refusal_.get());
+    }
+    reading_refusal_ = adopt(g_cancellable_new());
+    struct Reading {
+        PageRecovery* self;
+        std::string address;
+    };
+    webkit_web_resource_get_data(
+        resource, reading_refusal_.get(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
+            gsize length = 0;
+            GError_ptr error;
+            GString_ptr body(reinterpret_cast<char*>(webkit_web_resource_get_data_finish(
+                WEBKIT_WEB_RESOURCE(source), result, &length, out(error))));
+            if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                return; // the recovery may be gone
+            }
+            PageRecovery* self = reading->self;
+            self->reading_refusal_.reset();
+            const char* now = webkit_web_view_get_uri(self->view_.get());
+            // A refusal with nothing to show would leave a blank window: it is said in words
+            // instead. The engine hands an empty body over as one NUL.
+            const std::string_view text(body.get() ? body.get() : "", body.get() ? length : 0);
+            const bool blank = std::all_of(text.begin(), text.end(),
+                                           [](char c) { return c == '\0' || g_ascii_isspace(c); });
+            if (blank && now != nullptr && reading->address == now) {
+                self->show_cancelled_sign_in(reading->address);
+            }
+        },
+        std::make_unique<Reading>(Reading{this, address}).release()); // the callback owns it
+}
+
+void PageRecovery::show_cancelled_sign_in(const std::string& address) {
+    if (committed_form_) {
+        // Asking again would send the form again: the user decides.
+        show({retain(committed_form_.get()),
+              {"Sign-in was cancelled", address,
+               as_form_failure(describe_cancelled_sign_in()).cause, "Send Again", false},
+              false,
+              true});
+        return;
+    }
+    show({adopt(webkit_uri_request_new(address.c_str())),
+          {"Sign-in was cancelled", address, describe_cancelled_sign_in().cause, "Retry", false},
+          false});
+}
+
+void PageRecovery::arm_bound() {
+    stop_timer(answer_source_);
+    // A prompt on screen is the user's to answer, however long it takes; the bound starts
+    // afresh once it is answered.
+    bound_held_ = prompts_->asking();
+    if (bound_held_) {
+        return;
+    }
+    answer_source_ = g_timeout_add_seconds(
+        static_cast<guint>(no_answer_timeout_.count()),
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<PageRecovery*>(data);
+            self->answer_source_ = 0;
+            self->answer_timed_out_ = true;
+            // The engine reports the stopped load as failed; see on_load_failed.
+            webkit_web_view_stop_loading(self->view_.get());
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void PageRecovery::disarm_bound() {
+    stop_timer(answer_source_);
+    bound_held_ = false;
+}
+
+void PageRecovery::on_prompts(bool asking) {
+    if (asking && answer_source_ != 0) {
+        stop_timer(answer_source_);
+        bound_held_ = true;
+    } else if (!asking && bound_held_) {
+        arm_bound();
     }
 }
 

@@ -4,6 +4,7 @@
 // may pass, sent again only when the user agrees when it carried a form's data), a reload
 // when the page's content process ends.
 
+#include "recovery/engine_prompts.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/failure_text.hpp"
 #include "recovery/reload_budget.hpp"
@@ -41,6 +42,9 @@ class PageRecovery {
     // a plain reload will do.
     bool take_reload();
 
+    // What the engine asks the user in this view.
+    EnginePrompts& prompts() { return *prompts_; }
+
   private:
     struct Shown {
         GRef<WebKitURIRequest> request; // what is tried again, a form's body included
@@ -57,6 +61,8 @@ class PageRecovery {
                                            GTlsCertificateFlags problems, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
+    static gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                                    gpointer self);
     static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  gpointer self);
 
@@ -69,6 +75,11 @@ class PageRecovery {
     void ask_to_resend();
     void ask_to_resend(WebKitURIRequest* form, std::function<void()> resend);
     void stop_timer(guint& source);
+    void arm_bound();
+    void disarm_bound();
+    void on_prompts(bool asking);
+    void show_cancelled_sign_in(const std::string& address);
+    void check_refusal_body();
     bool showing_error_page() const;
 
     GRef<WebKitWebView> view_;
@@ -89,6 +100,12 @@ class PageRecovery {
     guint retry_source_ = 0;
     guint answer_source_ = 0;
     bool answer_timed_out_ = false;
+    bool bound_held_ = false;  // the bound waits while the engine asks the user something
+    bool provisional_ = false; // a top-level load is on its way and has not committed
+    GRef<WebKitAuthenticationRequest> sign_in_; // asked for during that load
+    std::string refusal_shown_; // what the server sent with a refusal the user accepted
+    GRef<GCancellable> reading_refusal_;
+    std::unique_ptr<EnginePrompts> prompts_; // last: its listener is this
 };
 
 } // namespace shell

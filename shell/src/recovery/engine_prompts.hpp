@@ -1,0 +1,52 @@
+#pragma once
+// Knows when the engine has put something before the user that waits for an answer: a
+// sign-in, a script's dialog, a file or colour chooser, a list's menu, a print dialog, a
+// permission question. Whatever would hide it or cut it short asks here first.
+
+#include "shell/gobject.hpp"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+class EnginePrompts {
+  public:
+    // Told true when the engine starts asking something while nothing else waits, false when
+    // the last thing it asked is answered.
+    using Listener = std::function<void(bool asking)>;
+
+    explicit EnginePrompts(WebKitWebView* view);
+    ~EnginePrompts();
+    EnginePrompts(const EnginePrompts&) = delete;
+    EnginePrompts& operator=(const EnginePrompts&) = delete;
+
+    bool asking() const { return in_view_ || !elsewhere_.empty(); }
+    unsigned listen(Listener listener);
+    void stop_listening(unsigned id);
+
+    // Choosers, menus, print dialogs and permission questions are answered once the engine's
+    // request for them is gone, whoever answered it.
+    void begin_elsewhere(GObject* request);
+
+  private:
+    // The engine draws a sign-in or a script's dialog inside the view, as the view's one
+    // child, and takes it out when it is answered; a sign-in may be cancelled instead.
+    void begin_in_view();
+    void watch_sign_in(WebKitAuthenticationRequest* request);
+    bool cancel_sign_in_on(const GdkEventKey* event);
+    void end_in_view();
+    static void on_request_gone(gpointer self, GObject* request);
+    void changed(bool was_asking);
+
+    GRef<WebKitWebView> view_;
+    GRef<WebKitAuthenticationRequest> sign_in_;
+    bool in_view_ = false;
+    std::set<GObject*> elsewhere_; // weakly held
+    std::map<unsigned, Listener> listeners_;
+    unsigned next_id_ = 1;
+};
+
+} // namespace shell
