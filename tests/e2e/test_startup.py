@@ -191,14 +191,18 @@ def test_no_display_is_fatal(launch, server):
     assert server.paths() == []
 
 
-def test_startup_url_that_is_not_a_web_address_is_fatal(launch, server):
+@pytest.mark.parametrize("address,said", [
     # It would run in the loading page, with the rights of built-in content.
-    app = launch(env={"STARTUP_URL": f"javascript:fetch('{server.origin}/ran')"})
+    ("javascript:fetch('{origin}/ran')", 'scheme "javascript" is not http, https or file'),
+    # The engine would drop the navigation without a word, and the ring would turn for good.
+    ("http://127.0.0.1:9/", "port 9 is one that web pages may not use (it belongs to another "
+     "protocol)"),
+], ids=["script", "port of another protocol"])
+def test_startup_url_that_is_not_a_web_address_is_fatal(launch, server, address, said):
+    app = launch(env={"STARTUP_URL": address.format(origin=server.origin)})
     status, _, err = app.wait_exit()
     assert status == 101
-    assert err.strip().splitlines()[-1] == (
-        'refusing the start-up address in STARTUP_URL: scheme "javascript" is not http, https '
-        'or file')
+    assert err.strip().splitlines()[-1] == "refusing the start-up address in STARTUP_URL: " + said
     assert server.paths() == []
 
 

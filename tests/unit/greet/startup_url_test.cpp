@@ -31,4 +31,21 @@ TEST(StartupUrl, OtherSchemesAreRefusedEvenWhenDisguised) {
     }
 }
 
+// The engine drops a navigation to such a port silently: the ring would turn for good.
+TEST(StartupUrl, PortsOfOtherProtocolsAreRefused) {
+    for (const char* url : {"http://127.0.0.1:9/", "https://example.test:25/mail",
+                            "HTTP://localhost:6667", "http://localhost:010080/"}) {
+        auto refusal = assistant::startup_url_refusal(url);
+        ASSERT_TRUE(refusal) << url;
+        EXPECT_NE(refusal->find(" is one that web pages may not use (it belongs to another "
+                                "protocol)"),
+                  std::string::npos)
+            << *refusal;
+    }
+    for (const char* url : {"http://localhost:3000", "http://127.0.0.1:8080/x",
+                            "https://example.test:443/", "http://[::1]:65535/"}) {
+        EXPECT_EQ(assistant::startup_url_refusal(url), std::nullopt) << url;
+    }
+}
+
 } // namespace
