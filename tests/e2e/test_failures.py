@@ -136,12 +136,15 @@ def test_no_server_shows_the_error_page_until_the_server_answers(launch):
 
 
 def test_error_page_shows_the_address_as_text(launch):
-    # A name that cannot resolve, with markup in it: shown as typed, never as markup.
-    address = "http://no-such-host.invalid/<b>bold</b>?q=\"quoted\"&x='1'"
+    # A name that cannot resolve, with markup in it: shown as typed, never as markup. Its
+    # first label is longer than names may have, so the resolver fails it on this machine
+    # without asking any name server.
+    host = "no-such-host-" + "x" * 51 + ".invalid"
+    address = f"http://{host}/<b>bold</b>?q=\"quoted\"&x='1'"
     app = launch(env={"STARTUP_URL": address})
     window = app.window()
     text = shown_text(app, window, "name could not be found")
-    assert "no-such-host.invalid/%3Cb%3Ebold%3C/b%3E" in text
+    assert f"{host}/%3Cb%3Ebold%3C/b%3E" in text
 
 
 @pytest.fixture

@@ -71,9 +71,12 @@ def open_case(launch, server, launchers, name):
     return app, window
 
 
+# The other site of pages/links.html: its name fails on this machine, asking no name server.
+ELSEWHERE = "https://unreachable-" + "x" * 52 + ".test"
+
 CASES = [
     # case, button, modifier, address handed to the desktop (None: nothing launched)
-    ("blank-https", 1, None, "https://example.test/page?q=1#top"),
+    ("blank-https", 1, None, ELSEWHERE + "/page?q=1#top"),
     ("plain-http", 1, None, None),
     ("plain-http", 1, "ctrl", "{server}/followed"),
     ("plain-http", 1, "shift", "{server}/followed"),
@@ -84,8 +87,8 @@ CASES = [
     ("mailto-blank", 1, None, "mailto:someone@example.test"),
     ("tel-blank", 1, None, "tel:+1-555-0100"),
     ("ftp-blank", 1, None, None),
-    ("nested-blank", 1, None, "https://example.test/nested"),
-    ("shadow-blank", 1, None, "https://example.test/shadow"),
+    ("nested-blank", 1, None, ELSEWHERE + "/nested"),
+    ("shadow-blank", 1, None, ELSEWHERE + "/shadow"),
     ("unparsable-blank", 1, None, None),
     ("cancelled-blank", 1, None, None),
     ("frame-blank", 1, None, None),
