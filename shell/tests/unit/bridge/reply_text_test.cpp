@@ -1,6 +1,7 @@
-// The reply text the page side reads: the call's id, and its value, bytes or error.
+// The reply the page side reads: the call's id with its value or error as text, or bare bytes.
 
 #include "bridge/reply_text.hpp"
+#include "shell/gobject.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@ TEST(ReplyText, CarriesTheIdAndTheValueBytesOrError) {
              Case{nullptr,
                   {false, nullptr, "Command x not found"},
                   {{"id", nullptr}, {"ok", false}, {"error", "Command x not found"}}},
-             Case{2,
-                  {true, json::binary({'h', 'i'}), {}},
-                  {{"id", 2}, {"ok", true}, {"bytes", "aGk="}}},
          }) {
         EXPECT_EQ(json::parse(shell::reply_text(c.id, c.reply)), c.expected) << c.expected;
     }
@@ -37,6 +35,24 @@ TEST(ReplyText, IsAsciiWhateverTheValueHolds) {
         EXPECT_LT(c, 0x80) << text;
     }
     EXPECT_EQ(json::parse(text)["value"], "\u00e9\u2028 \ufffd");
+}
+
+TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
+    for (const shell::Bytes& bytes : {shell::Bytes{}, shell::Bytes{0}, shell::Bytes(70000, 0xab)}) {
+        shell::GVariant_ptr sent(
+            g_variant_ref_sink(shell::reply_parameters(3, {true, json::binary(bytes), {}})));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_BYTESTRING));
+        gsize size = 0;
+        const auto* data =
+            static_cast<const std::uint8_t*>(g_variant_get_fixed_array(sent.get(), &size, 1));
+        EXPECT_EQ(shell::Bytes(data, data + size), bytes);
+    }
+    for (const shell::Reply& reply :
+         {shell::Reply{true, "text", {}}, shell::Reply{false, json::binary({1}), "refused"}}) {
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(4, reply)));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_STRING));
+        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(4, reply));
+    }
 }
 
 } // namespace
