@@ -1,5 +1,7 @@
 #include "bridge/call_decoding.hpp"
 
+#include "bridge/json_reading.hpp"
+
 #include <optional>
 
 namespace shell {
@@ -114,7 +116,7 @@ DecodedCall decode_call(std::string_view text,
     if (nested_deeper_than(text, deepest_call)) {
         return {leading_call_id(text), Error{"malformed command call: nested too deeply"}};
     }
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json parsed = read_json(text);
     if (parsed.is_discarded()) {
         return {nullptr, Error{"malformed command call: expected JSON text"}};
     }

@@ -3,6 +3,7 @@
 // text, and what follows that byte its raw-bytes payload; without a NUL, a call of text alone.
 
 #include "bridge/call_decoding.hpp"
+#include "bridge/json_reading.hpp"
 #include "shell/arguments.hpp"
 
 #include <cstddef>
@@ -18,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split != std::string_view::npos) {
         bytes = std::span<const std::uint8_t>(data + split + 1, size - split - 1);
     }
-    auto decoded = shell::decode_call(input.substr(0, split), bytes);
+    // The quick reader must read every text as nlohmann's own does.
+    const auto text = input.substr(0, split);
+    const auto quick = shell::read_json(text);
+    const auto plain = nlohmann::json::parse(text, nullptr, false);
+    if (quick.is_discarded() != plain.is_discarded() || (!plain.is_discarded() && quick != plain)) {
+        __builtin_trap();
+    }
+    auto decoded = shell::decode_call(text, bytes);
     if (!decoded.call) {
         return 0;
     }

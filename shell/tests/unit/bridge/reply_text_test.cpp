@@ -2,6 +2,7 @@
 
 #include "bridge/reply_text.hpp"
 #include "shell/gobject.hpp"
+#include "shell/json_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ReplyText, CarriesTheIdAndTheValueBytesOrError) {
+TEST(ReplyText, CarriesTheIdAndTheValueOrError) {
     struct Case {
         json id;
         shell::Reply reply;
@@ -35,6 +36,25 @@ TEST(ReplyText, IsAsciiWhateverTheValueHolds) {
         EXPECT_LT(c, 0x80) << text;
     }
     EXPECT_EQ(json::parse(text)["value"], "\u00e9\u2028 \ufffd");
+}
+
+TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
+    const std::string run(70000, 'a');
+    for (const std::string& text : {
+             std::string(), run, run + "\u00e9" + run, "\"" + run + "\\\n\x01" + run,
+             run + "\xff" + run, run + "\xe2\x82" + run, "\xf0\x9f\x98\x80" + run + "\x7f",
+             std::string("a\0b", 3),
+         }) {
+        const json value = {{"text", text}, {"list", {text, 1, nullptr}}, {text, 2.5}};
+        for (const shell::Reply& reply :
+             {shell::Reply{true, text, {}}, shell::Reply{true, value, {}},
+              shell::Reply{false, nullptr, text}}) {
+            const std::string expected =
+                "{\"id\":1,\"ok\":" + std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
+                shell::json_text(reply.ok ? reply.value : json(reply.error)) + "}";
+            EXPECT_EQ(shell::reply_text(1, reply), expected) << text.substr(0, 80);
+        }
+    }
 }
 
 TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
