@@ -88,11 +88,19 @@ bool shows_document_of(WebKitFrame* main_frame, JSCValue* settler) {
     return current.get() == jsc_value_get_context(settler);
 }
 
+// The call's text, taken over from the script engine's UTF-8 copy of it rather than copied
+// again.
+GVariant* text_of(JSCValue* text) {
+    char* utf8 = jsc_value_is_string(text) ? jsc_value_to_string(text) : nullptr;
+    return utf8 ? g_variant_new_take_string(utf8) : g_variant_new_string("");
+}
+
 // The message's parameters: the call's text, and a byte array's own bytes beside it.
 // Returns nothing when the bytes are more than a call may carry.
-GVariant_ptr call_parameters(const std::string& document, const char* text, JSCValue* bytes) {
+GVariant_ptr call_parameters(const std::string& document, JSCValue* text, JSCValue* bytes) {
     if (!jsc_value_is_typed_array(bytes)) {
-        return GVariant_ptr(g_variant_ref_sink(g_variant_new("(ss)", document.c_str(), text)));
+        return GVariant_ptr(
+            g_variant_ref_sink(g_variant_new("(s@s)", document.c_str(), text_of(text))));
     }
     const gsize size = jsc_value_typed_array_get_size(bytes);
     if (size > largest_call) {
@@ -102,7 +110,7 @@ GVariant_ptr call_parameters(const std::string& document, const char* text, JSCV
     // script can run, so nothing refers to that memory once this returns.
     const void* data = size ? jsc_value_typed_array_get_data(bytes, nullptr) : nullptr;
     GVariant_ptr parameters(g_variant_ref_sink(g_variant_new(
-        "(ss@ay)", document.c_str(), text,
+        "(s@s@ay)", document.c_str(), text_of(text),
         g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, data, size, TRUE, nullptr, nullptr))));
     g_variant_get_data(parameters.get());
     return parameters;
@@ -110,7 +118,7 @@ GVariant_ptr call_parameters(const std::string& document, const char* text, JSCV
 
 // post(text, settle, bytes): one call, answered once through `settle`; `bytes`, a Uint8Array,
 // is its raw-bytes payload when it has one.
-void post(const char* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
+void post(JSCValue* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
     auto* binding = static_cast<Binding*>(data);
     if (!settler || !jsc_value_is_function(settler)) {
         return;
@@ -122,7 +130,7 @@ void post(const char* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
         settle(settler, "", left_document_refusal);
         return;
     }
-    GVariant_ptr parameters = call_parameters(binding->document, text ? text : "", bytes);
+    GVariant_ptr parameters = call_parameters(binding->document, text, bytes);
     if (!parameters) {
         settle(settler, "", too_large_refusal("bytes").c_str());
         return;
@@ -150,7 +158,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
             g_weak_ref_clear(&binding->main_frame);
             delete binding;
         },
-        G_TYPE_NONE, 3, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+        G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     jsc_context_set_value(context.get(), connect_name, function.get());
 }
 
