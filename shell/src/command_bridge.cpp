@@ -123,8 +123,9 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     GVariant* parameters = webkit_user_message_get_parameters(message);
     const char* document = "";
     const char* text = "";
-    const bool well_formed = parameters && (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) ||
-                                            g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)")));
+    const bool well_formed =
+        parameters && (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) ||
+                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)")));
     std::optional<std::span<const std::uint8_t>> bytes;
     if (well_formed) {
         g_variant_get_child(parameters, 0, "&s", &document);

@@ -105,8 +105,7 @@ Result<ParsedCall> parse_call(nlohmann::json& message,
 
 } // namespace
 
-DecodedCall decode_call(std::string_view text,
-                        std::optional<std::span<const std::uint8_t>> bytes) {
+DecodedCall decode_call(std::string_view text, std::optional<std::span<const std::uint8_t>> bytes) {
     if (bytes && bytes->size() > largest_call) {
         return {leading_call_id(text), Error{too_large_refusal("bytes")}};
     }

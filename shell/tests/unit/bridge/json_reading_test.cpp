@@ -13,13 +13,13 @@ TEST(ReadJson, AgreesWithTheJsonReaderOnLongAndShortStrings) {
         R"({"id":1,"cmd":"greet","args":{"name":")" + run + R"("}})",
         R"({")" + run + R"(":")" + run + R"(","b":"x",")" + run + R"(b":[1,")" + run + R"("]})",
         R"([")" + run + "\u00e9\U0001F600" + run + R"("])",
-        R"([")" + run + "\xff" + R"("])",          // invalid UTF-8: refused
-        R"([")" + run + "\xe2\x82" + R"("])",      // a cut character: refused
-        R"([")" + run + "\x01" + R"("])",          // a control character: refused
-        R"([")" + run + R"(\"\\\n\u00e9"])",      // escapes: read by the reader itself
-        R"([")" + run + R"("] trailing)",         // not JSON after the string
+        R"([")" + run + "\xff" + R"("])",     // invalid UTF-8: refused
+        R"([")" + run + "\xe2\x82" + R"("])", // a cut character: refused
+        R"([")" + run + "\x01" + R"("])",     // a control character: refused
+        R"([")" + run + R"(\"\\\n\u00e9"])",  // escapes: read by the reader itself
+        R"([")" + run + R"("] trailing)",     // not JSON after the string
         R"([")" + run + R"(",])",
-        R"([")" + run,                             // unterminated
+        R"([")" + run, // unterminated
         R"(")" + run + R"(")",
         "[\"short\", 1, 2.5, -3, true, null]",
     };

@@ -41,8 +41,13 @@ TEST(ReplyText, IsAsciiWhateverTheValueHolds) {
 TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
     const std::string run(70000, 'a');
     for (const std::string& text : {
-             std::string(), run, run + "\u00e9" + run, "\"" + run + "\\\n\x01" + run,
-             run + "\xff" + run, run + "\xe2\x82" + run, "\xf0\x9f\x98\x80" + run + "\x7f",
+             std::string(),
+             run,
+             run + "\u00e9" + run,
+             "\"" + run + "\\\n\x01" + run,
+             run + "\xff" + run,
+             run + "\xe2\x82" + run,
+             "\xf0\x9f\x98\x80" + run + "\x7f",
              std::string("a\0b", 3),
          }) {
         const json value = {{"text", text}, {"list", {text, 1, nullptr}}, {text, 2.5}};
@@ -50,7 +55,8 @@ TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
              {shell::Reply{true, text, {}}, shell::Reply{true, value, {}},
               shell::Reply{false, nullptr, text}}) {
             const std::string expected =
-                "{\"id\":1,\"ok\":" + std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
+                "{\"id\":1,\"ok\":" +
+                std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
                 shell::json_text(reply.ok ? reply.value : json(reply.error)) + "}";
             EXPECT_EQ(shell::reply_text(1, reply), expected) << text.substr(0, 80);
         }
