@@ -229,18 +229,19 @@ def print_greet(results, rounds):
 
 
 def print_payloads(results, rounds):
-    print(f"\nLarge payloads from a remote page: medians of {rounds} rounds of 7 calls each; "
-          "a string there and back, bytes one way.\n")
-    print("| MiB | string: greet ms | raw ms | greet / raw | bytes one way: ours ms | raw ms | "
-          "ours / raw | ours: bytes one way / string round trip |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print(f"\nLarge payloads from a remote page: medians of {rounds} rounds of 7 calls each; a "
+          "string there and back, bytes one way (the raw echo is given no bytes: see "
+          "bench/README.md).\n")
+    print("| MiB | string: greet ms | raw ms | greet / raw | bytes one way: greet ms | "
+          "bytes one way / string round trip |")
+    print("|---:|---:|---:|---:|---:|---:|")
     median = lambda name, size, kind: statistics.median(
         statistics.median(r[size][kind]) for r in results[name])
     for size in PAYLOAD_SIZES:
-        ours_s, raw_s = median("assistant", size, "string"), median("raw echo", size, "string")
-        ours_b, raw_b = median("assistant", size, "bytes"), median("raw echo", size, "bytes")
-        print(f"| {size} | {ours_s:.1f} | {raw_s:.1f} | {ours_s / raw_s:.2f} | {ours_b:.1f} | "
-              f"{raw_b:.1f} | {ours_b / raw_b:.2f} | {ours_b / ours_s:.2f} |")
+        ours, raw = median("assistant", size, "string"), median("raw echo", size, "string")
+        bytes_one_way = median("assistant", size, "bytes")
+        print(f"| {size} | {ours:.1f} | {raw:.1f} | {ours / raw:.2f} | {bytes_one_way:.1f} | "
+              f"{bytes_one_way / ours:.2f} |")
     print("\n| subject | distinct MiB before 20 calls of 15 MiB | 3 s after | growth MiB |")
     print("|---|---:|---:|---:|")
     for name, reports in results.items():
