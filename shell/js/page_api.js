@@ -1,10 +1,12 @@
-// The page-side global of the shell. Calls go to the native side through the one function
-// the shell's part in the web process gives each top-level document, which this takes and
-// removes before any script of the page can see it.
+// The page-side global of the shell. Calls go to the native side through the functions the
+// shell's part in the web process gives each top-level document (one for calls with raw
+// bytes), which this takes and removes before any script of the page can see them.
 (() => {
     const post = globalThis.__shellConnect;
+    const postBytes = globalThis.__shellConnectBytes;
     delete globalThis.__shellConnect;
-    if (window.__SHELL__ || typeof post !== "function") {
+    delete globalThis.__shellConnectBytes;
+    if (window.__SHELL__ || typeof post !== "function" || typeof postBytes !== "function") {
         return;
     }
     const parse = JSON.parse;
@@ -73,7 +75,11 @@
                 reject(tooLargeText);
                 return;
             }
-            post(text, settle(resolve, reject), bytes);
+            if (bytes) {
+                postBytes(text, settle(resolve, reject), bytes);
+            } else {
+                post(text, settle(resolve, reject));
+            }
         });
     }
 

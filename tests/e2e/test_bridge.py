@@ -63,6 +63,7 @@ def test_page_scripts_cannot_reach_the_native_side_but_through_invoke(launch, se
         const invoke = window.__SHELL__.core.invoke;
         (async () => report({
             connector: typeof window.__shellConnect,
+            bytesConnector: typeof window.__shellConnectBytes,
             handlers: typeof window.webkit?.messageHandlers,
             refused: [
                 await outcome(invoke(5)),
@@ -74,6 +75,7 @@ def test_page_scripts_cannot_reach_the_native_side_but_through_invoke(launch, se
     launch(env={"STARTUP_URL": url})
     got = server.report()
     assert got["connector"] == "undefined"
+    assert got["bytesConnector"] == "undefined"
     assert got["handlers"] == "undefined"
     assert got["refused"] == [
         {"ok": False, "type": "string", "error": "the command name must be a string"},

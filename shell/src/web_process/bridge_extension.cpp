@@ -22,22 +22,21 @@ using shell::left_document_refusal;
 using shell::out;
 using shell::too_large_refusal;
 
-// The page side's global, which it takes and removes before any script of the page runs.
+// The page side's globals, which it takes and removes before any script of the page runs.
 constexpr const char* connect_name = "__shellConnect";
+constexpr const char* connect_bytes_name = "__shellConnectBytes";
 
-// settle(replyText, failureText, bytes): a reply's text, a failure's text, or a raw-bytes
-// answer as a Uint8Array (then both texts are empty).
+// settle(replyText, failureText[, bytes]): a reply's text, a failure's text, or a raw-bytes
+// answer as a Uint8Array (then both texts are empty). Text answers pass no third argument:
+// every call pays for a value made for it.
 void settle(JSCValue* settle, const char* reply, const char* failure, JSCValue* bytes = nullptr) {
-    JSCContext* context = jsc_value_get_context(settle);
-    GRef<JSCValue> none;
-    if (!bytes) {
-        none = adopt(jsc_value_new_undefined(context));
-    }
     GRef<JSCValue> ignored =
-        adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
-                                      JSC_TYPE_VALUE, bytes ? bytes : none.get(), G_TYPE_NONE));
+        bytes ? adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
+                                              JSC_TYPE_VALUE, bytes, G_TYPE_NONE))
+              : adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
+                                              G_TYPE_NONE));
     // An exception from the page side's own code is its business, not the next call's.
-    jsc_context_clear_exception(context);
+    jsc_context_clear_exception(jsc_value_get_context(settle));
 }
 
 // A raw-bytes answer as the page's own Uint8Array: one copy, into memory the page may write.
@@ -88,19 +87,11 @@ bool shows_document_of(WebKitFrame* main_frame, JSCValue* settler) {
     return current.get() == jsc_value_get_context(settler);
 }
 
-// The call's text, taken over from the script engine's UTF-8 copy of it rather than copied
-// again.
-GVariant* text_of(JSCValue* text) {
-    char* utf8 = jsc_value_is_string(text) ? jsc_value_to_string(text) : nullptr;
-    return utf8 ? g_variant_new_take_string(utf8) : g_variant_new_string("");
-}
-
 // The message's parameters: the call's text, and a byte array's own bytes beside it.
 // Returns nothing when the bytes are more than a call may carry.
-GVariant_ptr call_parameters(const std::string& document, JSCValue* text, JSCValue* bytes) {
-    if (!jsc_value_is_typed_array(bytes)) {
-        return GVariant_ptr(
-            g_variant_ref_sink(g_variant_new("(s@s)", document.c_str(), text_of(text))));
+GVariant_ptr call_parameters(const std::string& document, const char* text, JSCValue* bytes) {
+    if (!bytes || !jsc_value_is_typed_array(bytes)) {
+        return GVariant_ptr(g_variant_ref_sink(g_variant_new("(ss)", document.c_str(), text)));
     }
     const gsize size = jsc_value_typed_array_get_size(bytes);
     if (size > largest_call) {
@@ -110,16 +101,15 @@ GVariant_ptr call_parameters(const std::string& document, JSCValue* text, JSCVal
     // script can run, so nothing refers to that memory once this returns.
     const void* data = size ? jsc_value_typed_array_get_data(bytes, nullptr) : nullptr;
     GVariant_ptr parameters(g_variant_ref_sink(g_variant_new(
-        "(s@s@ay)", document.c_str(), text_of(text),
+        "(ss@ay)", document.c_str(), text,
         g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, data, size, TRUE, nullptr, nullptr))));
     g_variant_get_data(parameters.get());
     return parameters;
 }
 
-// post(text, settle, bytes): one call, answered once through `settle`; `bytes`, a Uint8Array,
-// is its raw-bytes payload when it has one.
-void post(JSCValue* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
-    auto* binding = static_cast<Binding*>(data);
+// One call, answered once through `settler`; `bytes`, a Uint8Array, is its raw-bytes payload
+// when it has one.
+void send_call(const char* text, JSCValue* settler, JSCValue* bytes, Binding* binding) {
     if (!settler || !jsc_value_is_function(settler)) {
         return;
     }
@@ -130,7 +120,7 @@ void post(JSCValue* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
         settle(settler, "", left_document_refusal);
         return;
     }
-    GVariant_ptr parameters = call_parameters(binding->document, text, bytes);
+    GVariant_ptr parameters = call_parameters(binding->document, text ? text : "", bytes);
     if (!parameters) {
         settle(settler, "", too_large_refusal("bytes").c_str());
         return;
@@ -140,26 +130,43 @@ void post(JSCValue* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
                                          g_object_ref(settler));
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
-                              gpointer) {
-    if (!webkit_frame_is_main_frame(frame)) {
-        return;
-    }
-    GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+// post(text, settle) and postBytes(text, settle, bytes). Two functions, because the engine
+// makes a script value for every argument a function declares, on every call: a third one
+// for every call slowed small calls by a third.
+void post(const char* text, JSCValue* settler, gpointer data) {
+    send_call(text, settler, nullptr, static_cast<Binding*>(data));
+}
+void post_bytes(const char* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
+    send_call(text, settler, bytes, static_cast<Binding*>(data));
+}
+
+void give_function(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame, const char* name,
+                   GCallback callback, guint parameters) {
     const char* document = webkit_frame_get_uri(frame);
     auto* binding = new Binding{{}, {}, document ? document : ""};
     g_weak_ref_init(&binding->page, page);
     g_weak_ref_init(&binding->main_frame, frame);
-    GRef<JSCValue> function = adopt(jsc_value_new_function(
-        context.get(), connect_name, G_CALLBACK(post), binding,
+    GType types[3] = {G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE};
+    GRef<JSCValue> function = adopt(jsc_value_new_functionv(
+        context, name, callback, binding,
         [](gpointer data) {
             auto* binding = static_cast<Binding*>(data);
             g_weak_ref_clear(&binding->page);
             g_weak_ref_clear(&binding->main_frame);
             delete binding;
         },
-        G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
-    jsc_context_set_value(context.get(), connect_name, function.get());
+        G_TYPE_NONE, parameters, types));
+    jsc_context_set_value(context, name, function.get());
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+    if (!webkit_frame_is_main_frame(frame)) {
+        return;
+    }
+    GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    give_function(context.get(), page, frame, connect_name, G_CALLBACK(post), 2);
+    give_function(context.get(), page, frame, connect_bytes_name, G_CALLBACK(post_bytes), 3);
 }
 
 } // namespace
