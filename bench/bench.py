@@ -3,7 +3,8 @@
 baselines and a browser's app mode, in one run. Started by bench/run.sh, which puts it in a
 network namespace of its own with only loopback; see bench/README.md for how to read it.
 
-    bench/bench.py [--rounds N] [--greet-rounds N] [--build BUILD_DIR] [--only startup|greet]
+    bench/bench.py [--rounds N] [--greet-rounds N] [--payload-rounds N] [--build BUILD_DIR]
+                   [--only startup|greet|payloads]
 """
 
 import argparse
@@ -31,6 +32,8 @@ START_PAGE = """<!doctype html><html><head><title>bench</title>
 <script>addEventListener("load", () => fetch("/loaded", { method: "POST", body: "x" }));</script>
 </body></html>"""
 GREET_PAGE = (pathlib.Path(__file__).parent / "greet_page.html").read_text()
+PAYLOAD_PAGE = (pathlib.Path(__file__).parent / "payload_page.html").read_text()
+PAYLOAD_SIZES = ("1", "4", "15")
 SETTLE_SECONDS = 3.0  # memory is read this long after the page reported its load
 TIMEOUT_SECONDS = 30.0
 
@@ -132,6 +135,30 @@ def greet_round(build, subject, server, env, pin_cpu):
         stop(process)
 
 
+def payload_round(build, subject, server, env):
+    """The payload page's timings, and the tree's memory before and 3 s after its 20 calls of
+    15 MiB."""
+    server.reset()
+    process = launch(build, subject, server.origin + "/payloads", env)
+    try:
+        deadline = time.monotonic() + TIMEOUT_SECONDS * 4
+        while server.arrival("/mark") is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if server.arrival("/mark") is None:
+            raise RuntimeError(f"{subject.name}: the payload page never reached its mark")
+        time.sleep(1.0)
+        before = tree_memory(build, process.pid)[0]
+        try:
+            report = server.report(TIMEOUT_SECONDS * 4)
+        except AssertionError:
+            raise RuntimeError(f"{subject.name}: the payload page sent no report") from None
+        time.sleep(SETTLE_SECONDS)
+        report["memory"] = (before, tree_memory(build, process.pid)[0])
+        return report
+    finally:
+        stop(process)
+
+
 def with_one_retry(run, *args):
     """A subject that now and then goes silent on a shared machine costs its round one more
     try, not the whole run; a second silence still ends it."""
@@ -201,6 +228,28 @@ def print_greet(results, rounds):
                   f"{ours['fly_rate'] / raw['fly_rate']:.2f} | | |")
 
 
+def print_payloads(results, rounds):
+    print(f"\nLarge payloads from a remote page: medians of {rounds} rounds of 7 calls each; a "
+          "string there and back, bytes one way (the raw echo is given no bytes: see "
+          "bench/README.md).\n")
+    print("| MiB | string: greet ms | raw ms | greet / raw | bytes one way: greet ms | "
+          "bytes one way / string round trip |")
+    print("|---:|---:|---:|---:|---:|---:|")
+    median = lambda name, size, kind: statistics.median(
+        statistics.median(r[size][kind]) for r in results[name])
+    for size in PAYLOAD_SIZES:
+        ours, raw = median("assistant", size, "string"), median("raw echo", size, "string")
+        bytes_one_way = median("assistant", size, "bytes")
+        print(f"| {size} | {ours:.1f} | {raw:.1f} | {ours / raw:.2f} | {bytes_one_way:.1f} | "
+              f"{bytes_one_way / ours:.2f} |")
+    print("\n| subject | distinct MiB before 20 calls of 15 MiB | 3 s after | growth MiB |")
+    print("|---|---:|---:|---:|")
+    for name, reports in results.items():
+        before = statistics.median(r["memory"][0] for r in reports)
+        after = statistics.median(r["memory"][1] for r in reports)
+        print(f"| {name} | {before:.1f} | {after:.1f} | {after - before:+.1f} |")
+
+
 def print_assets(build):
     print("\nAsset `get` per built-in entry (decompressed on every call), 20,000 calls each.\n")
     print("| entry | stored bytes | plain bytes | median µs | p99 µs |")
@@ -217,7 +266,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--greet-rounds", type=int, default=5)
     parser.add_argument("--build", default=str(ROOT / "build"))
-    parser.add_argument("--only", choices=("startup", "greet"))
+    parser.add_argument("--only", choices=("startup", "greet", "payloads"))
+    parser.add_argument("--payload-rounds", type=int, default=3)
     args = parser.parse_args()
     if [name for _, name in socket.if_nameindex()] != ["lo"]:
         sys.exit("bench.py runs in a network namespace with only loopback: use bench/run.sh")
@@ -233,14 +283,17 @@ def main():
 
     startup = {}
     greet = {}
+    payloads = {}
     try:
         with desktop_session() as (display, bus_address), TimedServer() as server:
             server.timed_page("/start", START_PAGE)
             server.timed("/loaded", status=204)
             server.timed_page("/greet", GREET_PAGE, isolated=True)
+            server.timed_page("/payloads", PAYLOAD_PAGE, isolated=True)
+            server.timed("/mark", status=204)
             screen = ScreenWatch(display)
             catalogue = subjects(build, lambda: current_home[0])
-            start_up_rounds = 0 if args.only == "greet" else args.rounds + 1
+            start_up_rounds = 0 if args.only in ("greet", "payloads") else args.rounds + 1
             for round_number in range(start_up_rounds):  # round 0 warms caches and is dropped
                 # Rotate the order too, so no subject always follows the same one.
                 names = list(catalogue)
@@ -253,7 +306,16 @@ def main():
                         startup.setdefault(name, []).append(result)
                 print(f"start-up round {round_number} done", file=sys.stderr)
 
-            if args.only != "startup":
+            if args.only in (None, "greet", "payloads"):
+                for round_number in range(args.payload_rounds):
+                    for name, subject in (("assistant", catalogue["assistant"]),
+                                          ("raw echo", catalogue["(a) bare, direct"])):
+                        env = subject_env(fresh_home(), display, bus_address)
+                        payloads.setdefault(name, []).append(
+                            with_one_retry(payload_round, build, subject, server, env))
+                    print(f"payload round {round_number} done", file=sys.stderr)
+
+            if args.only in (None, "greet"):
                 cpu = sorted(os.sched_getaffinity(0))[-1]
                 greeters = {"assistant greet": catalogue["assistant"],
                             "raw echo": catalogue["(a) bare, direct"]}
@@ -275,6 +337,9 @@ def main():
         print_startup(startup, args.rounds)
     if greet:
         print_greet(greet, args.greet_rounds)
+    if payloads:
+        print_payloads(payloads, args.payload_rounds)
+    if greet:
         print_assets(build)
 
 

@@ -3,8 +3,9 @@
 # filtered in the kernel so it barely slows the start), the dynamic loader's own statistics,
 # and a CPU profile of the whole tree (perf). Run after bench/run.sh has built and installed
 # (the same BUILD_DIR, build/ by default).
-# `greet` instead profiles command round trips against the raw script-message echo.
-#   bench/profile.sh [assistant|two-step|greet] [OUT_DIR]
+# `greet` instead profiles command round trips against the raw script-message echo, and
+# `payloads` the same with a 15 MiB name.
+#   bench/profile.sh [assistant|two-step|greet|payloads] [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 subject=${1:-assistant}
@@ -14,13 +15,16 @@ mkdir -p "$out"
 case $subject in
   assistant) command=("$build/native/assistant") ;;
   two-step) command=("$build/bench/bare_webview" two-step) ;;
-  greet) command=() ;;
-  *) echo "usage: bench/profile.sh [assistant|two-step|greet] [OUT_DIR]" >&2; exit 2 ;;
+  greet | payloads) command=() ;;
+  *) echo "usage: bench/profile.sh [assistant|two-step|greet|payloads] [OUT_DIR]" >&2; exit 2 ;;
 esac
 as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)
 in_namespace=("${as_root[@]}" unshare --net -- sh -c 'ip link set lo up && exec /usr/bin/python3 "$@"' sh)
 if [ "$subject" = greet ]; then
   exec "${in_namespace[@]}" bench/profile_greet.py "$out" "$build"
+fi
+if [ "$subject" = payloads ]; then
+  exec "${in_namespace[@]}" bench/profile_greet.py "$out" "$build" payloads
 fi
 exec "${in_namespace[@]}" bench/profile_one.py "$out" "${command[@]}"

@@ -3,8 +3,10 @@
 bench/profile.sh): each subject runs the bench's greet page pinned to one CPU, and `perf`
 samples that CPU for a while in the middle of the 10,000 sequential calls. Writes
 greet-profile.txt into OUT_DIR: per subject, microseconds per call by process and library.
+With `payloads`, the page makes 40 round trips of a 15 MiB name instead, and the file is
+payloads-profile.txt.
 
-    profile_greet.py OUT_DIR BUILD_DIR
+    profile_greet.py OUT_DIR BUILD_DIR [payloads]
 """
 
 import os
@@ -15,6 +17,8 @@ import tempfile
 import time
 
 from bench import GREET_PAGE, TIMEOUT_SECONDS, stop
+
+LARGE_GREET_PAGE = (pathlib.Path(__file__).parent / "large_greet_page.html").read_text()
 from bench_session import TimedServer, desktop_session, subject_env
 
 SAMPLE_SECONDS = 1.5
@@ -55,23 +59,25 @@ def breakdown(data, calls_per_second, top=14):
 
 def main():
     out, build = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    large = sys.argv[3:] == ["payloads"]
+    page, kind = (LARGE_GREET_PAGE, "payloads") if large else (GREET_PAGE, "greet")
     cpu = sorted(os.sched_getaffinity(0))[-1]
     subjects = {"assistant greet": [str(build / "native" / "assistant")],
                 "raw echo": [str(build / "bench" / "bare_webview")]}
     lines = []
     with desktop_session() as (display, bus), TimedServer() as server, \
             tempfile.TemporaryDirectory() as tmp:
-        url = server.timed_page("/greet", GREET_PAGE, isolated=True)
+        url = server.timed_page("/greet", page, isolated=True)
         for n, (name, argv) in enumerate(subjects.items()):
             env = {**subject_env(pathlib.Path(tmp) / str(n), display, bus), "STARTUP_URL": url}
-            data = out / f"greet-{n}.data"
+            data = out / f"{kind}-{n}.data"
             rate = profile(argv, cpu, data, server, env)
             lines += [f"## {name}: {rate:.0f} sequential calls/s, {1e6 / rate:.0f} µs a call",
                       "", "| µs a call | process | library |", "|---:|---|---|"]
             lines += [f"| {us:.1f} | {comm} | {dso} |" for us, comm, dso in
                       breakdown(data, rate)]
             lines.append("")
-    (out / "greet-profile.txt").write_text("\n".join(lines))
+    (out / f"{kind}-profile.txt").write_text("\n".join(lines))
     print("\n".join(lines))
 
 

@@ -1,37 +1,30 @@
-// The page-side global of the shell. Calls go to the native side through the one function
-// the shell's part in the web process gives each top-level document, which this takes and
-// removes before any script of the page can see it.
+// The page-side global of the shell. Calls go to the native side through the functions the
+// shell's part in the web process gives each top-level document (one for calls with raw
+// bytes), which this takes and removes before any script of the page can see them.
 (() => {
     const post = globalThis.__shellConnect;
+    const postBytes = globalThis.__shellConnectBytes;
     delete globalThis.__shellConnect;
-    if (window.__SHELL__ || typeof post !== "function") {
+    delete globalThis.__shellConnectBytes;
+    if (window.__SHELL__ || typeof post !== "function" || typeof postBytes !== "function") {
         return;
     }
     const parse = JSON.parse;
-    // The native side refuses longer calls unread; refusing them here spares the process a
-    // copy of them. Their UTF-8 form is at least as long as the string.
+    // The native side refuses larger calls unread; refusing them here spares the process a
+    // copy of them. A string's UTF-8 form is at least as long as the string.
     const largestCall = __LARGEST_CALL__;
-    const tooLarge = `command call too large: more than ${largestCall / 1048576} MiB of text`;
+    const tooLargeText = __TOO_LARGE_TEXT__;
+    const tooLargeBytes = __TOO_LARGE_BYTES__;
     let nextId = 1;
 
-    const toBase64 = (bytes) => {
-        let binary = "";
-        for (let i = 0; i < bytes.length; i += 0x8000) {
-            binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        }
-        return btoa(binary);
-    };
-    const fromBase64 = (text) => {
-        const binary = atob(text);
-        const bytes = new Uint8Array(binary.length);
-        for (let i = 0; i < binary.length; i++) {
-            bytes[i] = binary.charCodeAt(i);
-        }
-        return bytes;
-    };
-    const settle = (resolve, reject) => (text, failure) => {
+    // A raw-bytes answer comes as `bytes`, a Uint8Array of its own, beside empty texts.
+    const settle = (resolve, reject) => (text, failure, bytes) => {
         if (failure) {
             reject(failure);
+            return;
+        }
+        if (bytes instanceof Uint8Array) {
+            resolve(bytes);
             return;
         }
         let reply;
@@ -42,9 +35,7 @@
             reject("malformed reply from the shell");
             return;
         }
-        if (reply.ok && typeof reply.bytes === "string") {
-            resolve(fromBase64(reply.bytes));
-        } else if (reply.ok) {
+        if (reply.ok) {
             resolve(reply.value);
         } else {
             reject(reply.error);
@@ -52,7 +43,7 @@
     };
 
     // Resolves with the command's value (raw bytes as a Uint8Array), or rejects with the error
-    // text. A byte array as `args` is sent as raw bytes.
+    // text. A byte array as `args` is sent as raw bytes, beside the call's text, not in it.
     function invoke(cmd, args = {}, options) {
         return new Promise((resolve, reject) => {
             if (typeof cmd !== "string") {
@@ -61,11 +52,15 @@
             }
             const id = nextId++;
             const message = { id, cmd, options };
+            let bytes;
             if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-                const view = args instanceof ArrayBuffer
+                bytes = args instanceof ArrayBuffer
                     ? new Uint8Array(args)
                     : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-                message.bytes = toBase64(view);
+                if (bytes.byteLength > largestCall) {
+                    reject(tooLargeBytes);
+                    return;
+                }
             } else {
                 message.args = args;
             }
@@ -77,10 +72,14 @@
                 return;
             }
             if (text.length > largestCall) {
-                reject(tooLarge);
+                reject(tooLargeText);
                 return;
             }
-            post(text, settle(resolve, reject));
+            if (bytes) {
+                postBytes(text, settle(resolve, reject), bytes);
+            } else {
+                post(text, settle(resolve, reject));
+            }
         });
     }
 

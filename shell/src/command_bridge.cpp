@@ -6,7 +6,9 @@
 #include "bridge/call_decoding.hpp"
 #include "bridge/reply_text.hpp"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 namespace shell {
 
@@ -19,14 +21,27 @@ struct Listener {
     std::weak_ptr<GtkWebviewWindow> window;
 };
 
-// Answers the call's message with the reply as JSON text, once.
+// Answers the call's message with the reply, once.
 Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id) {
     std::shared_ptr<WebKitUserMessage> held = retain(message);
     return Resolver([held = std::move(held), id = std::move(id)](Reply answer) {
-        const std::string text = reply_text(id, answer);
         webkit_user_message_send_reply(
-            held.get(), webkit_user_message_new(reply_message, g_variant_new_string(text.c_str())));
+            held.get(),
+            webkit_user_message_new(reply_message, reply_parameters(id, std::move(answer))));
     });
+}
+
+// The raw-bytes payload of a call that has one, as the message carries it.
+std::optional<std::span<const std::uint8_t>> payload_bytes(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)"))) {
+        return std::nullopt;
+    }
+    GVariant_ptr bytes(g_variant_get_child_value(parameters, 2));
+    gsize size = 0;
+    const auto* data =
+        static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
+    // The child's data is the parent's, which the message keeps for as long as the call is read.
+    return std::span<const std::uint8_t>(data, size);
 }
 
 void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
@@ -108,11 +123,16 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     GVariant* parameters = webkit_user_message_get_parameters(message);
     const char* document = "";
     const char* text = "";
-    const bool well_formed = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"));
+    const bool well_formed =
+        parameters && (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) ||
+                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)")));
+    std::optional<std::span<const std::uint8_t>> bytes;
     if (well_formed) {
-        g_variant_get(parameters, "(&s&s)", &document, &text);
+        g_variant_get_child(parameters, 0, "&s", &document);
+        g_variant_get_child(parameters, 1, "&s", &text);
+        bytes = payload_bytes(parameters);
     }
-    DecodedCall decoded = decode_call(text);
+    DecodedCall decoded = decode_call(text, bytes);
     Resolver resolver = resolver_for(message, std::move(decoded.id));
     auto window = listener->window.lock();
     if (!window || !well_formed) {

@@ -63,6 +63,7 @@ def test_page_scripts_cannot_reach_the_native_side_but_through_invoke(launch, se
         const invoke = window.__SHELL__.core.invoke;
         (async () => report({
             connector: typeof window.__shellConnect,
+            bytesConnector: typeof window.__shellConnectBytes,
             handlers: typeof window.webkit?.messageHandlers,
             refused: [
                 await outcome(invoke(5)),
@@ -74,6 +75,7 @@ def test_page_scripts_cannot_reach_the_native_side_but_through_invoke(launch, se
     launch(env={"STARTUP_URL": url})
     got = server.report()
     assert got["connector"] == "undefined"
+    assert got["bytesConnector"] == "undefined"
     assert got["handlers"] == "undefined"
     assert got["refused"] == [
         {"ok": False, "type": "string", "error": "the command name must be a string"},
@@ -229,5 +231,31 @@ def test_a_call_too_large_is_refused_unread_and_the_bridge_lives_on(launch, serv
     assert server.report(timeout=60) == {
         "invoked": {"ok": False, "type": "string", "error": refusal},
         "after": {"ok": True, "value": "Hello, after! You've been greeted from C++!"},
+    }
+    assert app.process.poll() is None
+
+
+def test_a_15_mib_name_comes_back_whole_and_16_mib_of_bytes_are_read_as_bytes(launch, server):
+    # The long string is read and written in runs; what needs escaping around it must survive.
+    url = remote_page(server, "/large-payloads", """
+        const invoke = window.__SHELL__.core.invoke;
+        const name = "\\u00e9\\"\\\\\\n" + "x".repeat(15 * 1048576 - 16) + "\\ud83d\\ude00\\u2028<>";
+        (async () => {
+            const greeting = await outcome(invoke("greet", { name }));
+            report({
+                whole: greeting.ok && greeting.value === `Hello, ${name}! You've been greeted from C++!`,
+                bytes: await outcome(invoke("greet", new Uint8Array(16 * 1048576))),
+                over: await outcome(invoke("greet", new Uint8Array(16 * 1048576 + 1))),
+            });
+        })();
+    """)
+    app = launch(env={"STARTUP_URL": url})
+    wrapper = "invalid args `name` for command `greet`: "
+    assert server.report(timeout=60) == {
+        "whole": True,
+        "bytes": {"ok": False, "type": "string", "error": wrapper +
+                  "command greet expected a value for key name but the IPC call used a bytes payload"},
+        "over": {"ok": False, "type": "string",
+                 "error": "command call too large: more than 16 MiB of bytes"},
     }
     assert app.process.poll() is None

@@ -1,13 +1,19 @@
 #pragma once
 // The messages between the shell's part in the web process (src/web_process/) and the
-// command bridge: both sides build from this one list.
+// command bridge: both sides, and the page API, build from this one list.
+
+#include <cstddef>
+#include <string>
 
 namespace shell {
 
-// A call from a top-level document to its web view: (document address, call text). The
-// address is the one the document had when its call function was made.
+// A call from a top-level document to its web view: (document address, call text), or
+// (document address, call text, raw bytes) when the payload is a byte array, which then goes
+// as bytes rather than as text. The address is the one the document had when its call
+// function was made.
 inline constexpr const char* call_message = "shell:call";
-// The answer to it, sent as the call message's reply: the answer's JSON text.
+// The answer to it, sent as the call message's reply: the answer's JSON text, or the bare
+// bytes of a command's raw-bytes answer.
 inline constexpr const char* reply_message = "shell:reply";
 // The address of a link the user's own click activated in a top-level document, unanswered.
 inline constexpr const char* link_click_message = "shell:link-click";
@@ -15,5 +21,16 @@ inline constexpr const char* link_click_message = "shell:link-click";
 // What either side answers a call with that comes from a document its window no longer shows.
 inline constexpr const char* left_document_refusal =
     "the document that made this call is no longer shown";
+
+// The most one call may carry, as text or as bytes: more than any real argument needs (an
+// image of a few thousand pixels square), and little enough that a page cannot make the
+// process copy and parse hundreds of megabytes. Larger calls are refused unread.
+inline constexpr std::size_t largest_call = 16 * 1024 * 1024;
+
+// The refusal of a larger call; `unit` is "text" or "bytes", what the limit counted.
+inline std::string too_large_refusal(const char* unit) {
+    return "command call too large: more than " + std::to_string(largest_call / (1024 * 1024)) +
+           " MiB of " + unit;
+}
 
 } // namespace shell

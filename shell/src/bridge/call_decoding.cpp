@@ -1,26 +1,12 @@
 #include "bridge/call_decoding.hpp"
 
-#include "shell/gobject.hpp"
+#include "bridge/json_reading.hpp"
 
-#include <glib.h>
-#include <memory>
 #include <optional>
 
 namespace shell {
 
 namespace {
-
-std::optional<Bytes> decode_base64(const std::string& text) {
-    // g_base64_decode accepts anything; check the alphabet first so garbage is refused.
-    for (char c : text) {
-        if (!g_ascii_isalnum(c) && c != '+' && c != '/' && c != '=') {
-            return std::nullopt;
-        }
-    }
-    gsize length = 0;
-    std::unique_ptr<guchar, GFree> raw(g_base64_decode(text.c_str(), &length));
-    return Bytes(raw.get(), raw.get() + length);
-}
 
 // Arguments deeper than any real call are refused before they are parsed: copying and
 // printing a JSON value recurse, and a page could otherwise exhaust the stack.
@@ -99,7 +85,8 @@ nlohmann::json call_id(const nlohmann::json& message) {
     return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
 }
 
-Result<ParsedCall> parse_call(nlohmann::json& message) {
+Result<ParsedCall> parse_call(nlohmann::json& message,
+                              std::optional<std::span<const std::uint8_t>> bytes) {
     if (!message.is_object()) {
         return Error{"malformed command call: expected an object"};
     }
@@ -108,15 +95,8 @@ Result<ParsedCall> parse_call(nlohmann::json& message) {
         return Error{"malformed command call: the command name must be a string"};
     }
     ParsedCall call{cmd->get<std::string>(), nlohmann::json::object()};
-    if (auto bytes = message.find("bytes"); bytes != message.end()) {
-        if (!bytes->is_string()) {
-            return Error{"malformed command call: the byte payload must be Base64 text"};
-        }
-        auto decoded = decode_base64(bytes->get<std::string>());
-        if (!decoded) {
-            return Error{"malformed command call: the byte payload must be Base64 text"};
-        }
-        call.payload = std::move(*decoded);
+    if (bytes) {
+        call.payload = Bytes(bytes->begin(), bytes->end());
     } else if (auto args = message.find("args"); args != message.end()) {
         call.payload = std::move(*args);
     }
@@ -125,20 +105,21 @@ Result<ParsedCall> parse_call(nlohmann::json& message) {
 
 } // namespace
 
-DecodedCall decode_call(std::string_view text) {
+DecodedCall decode_call(std::string_view text, std::optional<std::span<const std::uint8_t>> bytes) {
+    if (bytes && bytes->size() > largest_call) {
+        return {leading_call_id(text), Error{too_large_refusal("bytes")}};
+    }
     if (text.size() > largest_call) {
-        return {leading_call_id(text),
-                Error{"command call too large: more than " +
-                      std::to_string(largest_call / (1024 * 1024)) + " MiB of text"}};
+        return {leading_call_id(text), Error{too_large_refusal("text")}};
     }
     if (nested_deeper_than(text, deepest_call)) {
         return {leading_call_id(text), Error{"malformed command call: nested too deeply"}};
     }
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json parsed = read_json(text);
     if (parsed.is_discarded()) {
         return {nullptr, Error{"malformed command call: expected JSON text"}};
     }
-    return {call_id(parsed), parse_call(parsed)};
+    return {call_id(parsed), parse_call(parsed, bytes)};
 }
 
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 
+#include <cstring>
 #include <jsc/jsc.h>
 #include <string>
 #include <webkit2/webkit-web-extension.h>
@@ -16,18 +17,38 @@ using shell::adopt;
 using shell::call_message;
 using shell::GError_ptr;
 using shell::GRef;
+using shell::GVariant_ptr;
+using shell::largest_call;
 using shell::left_document_refusal;
 using shell::out;
+using shell::too_large_refusal;
 
-// The page side's global, which it takes and removes before any script of the page runs.
+// The page side's globals, which it takes and removes before any script of the page runs.
 constexpr const char* connect_name = "__shellConnect";
+constexpr const char* connect_bytes_name = "__shellConnectBytes";
 
-// settle(replyText, failureText): exactly one of them is non-empty.
-void settle(JSCValue* settle, const char* reply, const char* failure) {
-    GRef<JSCValue> ignored = adopt(
-        jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure, G_TYPE_NONE));
+// settle(replyText, failureText[, bytes]): a reply's text, a failure's text, or a raw-bytes
+// answer as a Uint8Array (then both texts are empty). Text answers pass no third argument:
+// every call pays for a value made for it.
+void settle(JSCValue* settle, const char* reply, const char* failure, JSCValue* bytes = nullptr) {
+    GRef<JSCValue> ignored =
+        bytes ? adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
+                                              JSC_TYPE_VALUE, bytes, G_TYPE_NONE))
+              : adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
+                                              G_TYPE_NONE));
     // An exception from the page side's own code is its business, not the next call's.
     jsc_context_clear_exception(jsc_value_get_context(settle));
+}
+
+// A raw-bytes answer as the page's own Uint8Array: one copy, into memory the page may write.
+GRef<JSCValue> byte_array(JSCContext* context, GVariant* bytes) {
+    gsize size = 0;
+    const void* data = g_variant_get_fixed_array(bytes, &size, 1);
+    GRef<JSCValue> array = adopt(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
+    if (size > 0) {
+        std::memcpy(jsc_value_typed_array_get_data(array.get(), nullptr), data, size);
+    }
+    return array;
 }
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
@@ -38,6 +59,11 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
     GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
         settle(settler.get(), g_variant_get_string(parameters, nullptr), "");
+        return;
+    }
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
+        GRef<JSCValue> bytes = byte_array(jsc_value_get_context(settler.get()), parameters);
+        settle(settler.get(), "", "", bytes.get());
         return;
     }
     settle(settler.get(), "", error ? error->message : "the shell sent no answer");
@@ -62,9 +88,29 @@ bool shows_document_of(WebKitFrame* main_frame, JSCValue* settler) {
     return current.get() == jsc_value_get_context(settler);
 }
 
-// post(text, settle): one call, answered once through `settle`.
-void post(const char* text, JSCValue* settler, gpointer data) {
-    auto* binding = static_cast<Binding*>(data);
+// The message's parameters: the call's text, and a byte array's own bytes beside it.
+// Returns nothing when the bytes are more than a call may carry.
+GVariant_ptr call_parameters(const std::string& document, const char* text, JSCValue* bytes) {
+    if (!bytes || !jsc_value_is_typed_array(bytes)) {
+        return GVariant_ptr(g_variant_ref_sink(g_variant_new("(ss)", document.c_str(), text)));
+    }
+    const gsize size = jsc_value_typed_array_get_size(bytes);
+    if (size > largest_call) {
+        return nullptr;
+    }
+    // The array's memory is read in place; the tuple is made whole (serialised) here, while no
+    // script can run, so nothing refers to that memory once this returns.
+    const void* data = size ? jsc_value_typed_array_get_data(bytes, nullptr) : nullptr;
+    GVariant_ptr parameters(g_variant_ref_sink(g_variant_new(
+        "(ss@ay)", document.c_str(), text,
+        g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, data, size, TRUE, nullptr, nullptr))));
+    g_variant_get_data(parameters.get());
+    return parameters;
+}
+
+// One call, answered once through `settler`; `bytes`, a Uint8Array, is its raw-bytes payload
+// when it has one.
+void send_call(const char* text, JSCValue* settler, JSCValue* bytes, Binding* binding) {
     if (!settler || !jsc_value_is_function(settler)) {
         return;
     }
@@ -75,10 +121,43 @@ void post(const char* text, JSCValue* settler, gpointer data) {
         settle(settler, "", left_document_refusal);
         return;
     }
-    WebKitUserMessage* message = webkit_user_message_new(
-        call_message, g_variant_new("(ss)", binding->document.c_str(), text ? text : ""));
+    GVariant_ptr parameters = call_parameters(binding->document, text ? text : "", bytes);
+    if (!parameters) {
+        settle(settler, "", too_large_refusal("bytes").c_str());
+        return;
+    }
+    WebKitUserMessage* message = webkit_user_message_new(call_message, parameters.get());
     webkit_web_page_send_message_to_view(page.get(), message, nullptr, on_reply,
                                          g_object_ref(settler));
+}
+
+// post(text, settle) and postBytes(text, settle, bytes). Two functions, because the engine
+// makes a script value for every argument a function declares, on every call: a third one
+// for every call slowed small calls by a third.
+void post(const char* text, JSCValue* settler, gpointer data) {
+    send_call(text, settler, nullptr, static_cast<Binding*>(data));
+}
+void post_bytes(const char* text, JSCValue* settler, JSCValue* bytes, gpointer data) {
+    send_call(text, settler, bytes, static_cast<Binding*>(data));
+}
+
+void give_function(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame, const char* name,
+                   GCallback callback, guint parameters) {
+    const char* document = webkit_frame_get_uri(frame);
+    auto* binding = new Binding{{}, {}, document ? document : ""};
+    g_weak_ref_init(&binding->page, page);
+    g_weak_ref_init(&binding->main_frame, frame);
+    GType types[3] = {G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE};
+    GRef<JSCValue> function = adopt(jsc_value_new_functionv(
+        context, name, callback, binding,
+        [](gpointer data) {
+            auto* binding = static_cast<Binding*>(data);
+            g_weak_ref_clear(&binding->page);
+            g_weak_ref_clear(&binding->main_frame);
+            delete binding;
+        },
+        G_TYPE_NONE, parameters, types));
+    jsc_context_set_value(context, name, function.get());
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
@@ -87,20 +166,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     }
     GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    const char* document = webkit_frame_get_uri(frame);
-    auto* binding = new Binding{{}, {}, document ? document : ""};
-    g_weak_ref_init(&binding->page, page);
-    g_weak_ref_init(&binding->main_frame, frame);
-    GRef<JSCValue> function = adopt(jsc_value_new_function(
-        context.get(), connect_name, G_CALLBACK(post), binding,
-        [](gpointer data) {
-            auto* binding = static_cast<Binding*>(data);
-            g_weak_ref_clear(&binding->page);
-            g_weak_ref_clear(&binding->main_frame);
-            delete binding;
-        },
-        G_TYPE_NONE, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
-    jsc_context_set_value(context.get(), connect_name, function.get());
+    give_function(context.get(), page, frame, connect_name, G_CALLBACK(post), 2);
+    give_function(context.get(), page, frame, connect_bytes_name, G_CALLBACK(post_bytes), 3);
     shell::watch_link_clicks(page, frame);
 }
 

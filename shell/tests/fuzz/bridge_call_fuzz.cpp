@@ -1,14 +1,32 @@
-// A call's text as a page posts it, read as the bridge reads it, then its arguments read
-// the ways commands read them (greet's name among them).
+// A call as a page posts it, read as the bridge reads it, then its arguments read the ways
+// commands read them (greet's name among them). Input up to a first NUL byte is the call's
+// text, and what follows that byte its raw-bytes payload; without a NUL, a call of text alone.
 
 #include "bridge/call_decoding.hpp"
+#include "bridge/json_reading.hpp"
 #include "shell/arguments.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto decoded = shell::decode_call(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto split = input.find('\0');
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (split != std::string_view::npos) {
+        bytes = std::span<const std::uint8_t>(data + split + 1, size - split - 1);
+    }
+    // The quick reader must read every text as nlohmann's own does.
+    const auto text = input.substr(0, split);
+    const auto quick = shell::read_json(text);
+    const auto plain = nlohmann::json::parse(text, nullptr, false);
+    if (quick.is_discarded() != plain.is_discarded() || (!plain.is_discarded() && quick != plain)) {
+        __builtin_trap();
+    }
+    auto decoded = shell::decode_call(text, bytes);
     if (!decoded.call) {
         return 0;
     }

@@ -7,6 +7,8 @@
 //                                          parent is main), remote=PATTERN (remote pages
 //                                          of window main at addresses matching PATTERN
 //                                          get the app module's defaults)
+// Pages of any window may call its own commands (test_commands.hpp).
+#include "test_commands.hpp"
 #include "test_program.hpp"
 
 #include <cstdio>
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: shell_test_app pages PAGE | options PAGE OPTION...\n");
         return 2;
     }
-    return shell::test_program::run(shell::ApplicationBuilder::with_defaults(),
-                                    std::move(description));
+    auto builder = shell::ApplicationBuilder::with_defaults();
+    builder.set_command_handler(shell_test_app::handle_test_command);
+    return shell::test_program::run(std::move(builder), std::move(description));
 }

@@ -1,4 +1,5 @@
-// Reading a call's text: what the page gets back for each kind of bad text, and its id.
+// Reading a call's text and bytes: what the page gets back for each kind of bad call, and its
+// id.
 
 #include "bridge/call_decoding.hpp"
 
@@ -8,17 +9,42 @@ namespace {
 
 using nlohmann::json;
 
-TEST(DecodeCall, ReadsTheCommandAndItsArgumentsOrBytes) {
+TEST(DecodeCall, ReadsTheCommandAndItsArguments) {
     auto decoded = shell::decode_call(R"({"id":7,"cmd":"greet","args":{"name":"Ada"}})");
     EXPECT_EQ(decoded.id, 7);
     ASSERT_TRUE(decoded.call);
     EXPECT_EQ(decoded.call.value().command, "greet");
     EXPECT_EQ(std::get<json>(decoded.call.value().payload), (json{{"name", "Ada"}}));
+}
 
-    decoded = shell::decode_call(R"({"id":"a","cmd":"x","bytes":"aGk="})");
-    EXPECT_EQ(decoded.id, "a");
-    ASSERT_TRUE(decoded.call);
-    EXPECT_EQ(std::get<shell::Bytes>(decoded.call.value().payload), (shell::Bytes{'h', 'i'}));
+TEST(DecodeCall, CarriesRawBytesUpToTheLimitAndRefusesOneMore) {
+    const std::string text = R"({"id":"a","cmd":"x"})";
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, shell::largest_call}) {
+        shell::Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7);
+        }
+        const auto decoded = shell::decode_call(text, bytes);
+        EXPECT_EQ(decoded.id, "a");
+        ASSERT_TRUE(decoded.call) << size;
+        EXPECT_EQ(decoded.call.value().command, "x");
+        EXPECT_EQ(std::get<shell::Bytes>(decoded.call.value().payload), bytes) << size;
+    }
+    // The bytes stand for the arguments, whatever the text says besides.
+    const shell::Bytes one{0};
+    const auto with_args = shell::decode_call(R"({"id":1,"cmd":"x","args":{"a":1}})", one);
+    ASSERT_TRUE(with_args.call);
+    EXPECT_EQ(std::get<shell::Bytes>(with_args.call.value().payload), one);
+
+    const shell::Bytes over(shell::largest_call + 1);
+    const auto refused = shell::decode_call(text, over);
+    EXPECT_EQ(refused.id, "a");
+    ASSERT_FALSE(refused.call);
+    EXPECT_EQ(refused.call.error(), "command call too large: more than 16 MiB of bytes");
+    // A text that is no call is refused as such, bytes or not.
+    const auto garbage = shell::decode_call("garbage", one);
+    ASSERT_FALSE(garbage.call);
+    EXPECT_EQ(garbage.call.error(), "malformed command call: expected JSON text");
 }
 
 TEST(DecodeCall, RefusalsKeepThePagesIdWhereItCanBeRead) {
@@ -33,8 +59,6 @@ TEST(DecodeCall, RefusalsKeepThePagesIdWhereItCanBeRead) {
              Case{"garbage", nullptr, "malformed command call: expected JSON text"},
              Case{"[1,2]", nullptr, "malformed command call: expected an object"},
              Case{R"({"id":3})", 3, "malformed command call: the command name must be a string"},
-             Case{R"({"id":4,"cmd":"x","bytes":"!!"})", 4,
-                  "malformed command call: the byte payload must be Base64 text"},
              Case{R"({"id":5,"cmd":"x","args":)" + deep + "}", 5,
                   "malformed command call: nested too deeply"},
              Case{R"({"id":6,"cmd":"x","args":")" + huge + "\"}", 6,

@@ -1,6 +1,8 @@
-// The reply text the page side reads: the call's id, and its value, bytes or error.
+// The reply the page side reads: the call's id with its value or error as text, or bare bytes.
 
 #include "bridge/reply_text.hpp"
+#include "shell/gobject.hpp"
+#include "shell/json_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ReplyText, CarriesTheIdAndTheValueBytesOrError) {
+TEST(ReplyText, CarriesTheIdAndTheValueOrError) {
     struct Case {
         json id;
         shell::Reply reply;
@@ -22,9 +24,6 @@ TEST(ReplyText, CarriesTheIdAndTheValueBytesOrError) {
              Case{nullptr,
                   {false, nullptr, "Command x not found"},
                   {{"id", nullptr}, {"ok", false}, {"error", "Command x not found"}}},
-             Case{2,
-                  {true, json::binary({'h', 'i'}), {}},
-                  {{"id", 2}, {"ok", true}, {"bytes", "aGk="}}},
          }) {
         EXPECT_EQ(json::parse(shell::reply_text(c.id, c.reply)), c.expected) << c.expected;
     }
@@ -37,6 +36,49 @@ TEST(ReplyText, IsAsciiWhateverTheValueHolds) {
         EXPECT_LT(c, 0x80) << text;
     }
     EXPECT_EQ(json::parse(text)["value"], "\u00e9\u2028 \ufffd");
+}
+
+TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
+    const std::string run(70000, 'a');
+    for (const std::string& text : {
+             std::string(),
+             run,
+             run + "\u00e9" + run,
+             "\"" + run + "\\\n\x01" + run,
+             run + "\xff" + run,
+             run + "\xe2\x82" + run,
+             "\xf0\x9f\x98\x80" + run + "\x7f",
+             std::string("a\0b", 3),
+         }) {
+        const json value = {{"text", text}, {"list", {text, 1, nullptr}}, {text, 2.5}};
+        for (const shell::Reply& reply :
+             {shell::Reply{true, text, {}}, shell::Reply{true, value, {}},
+              shell::Reply{false, nullptr, text}}) {
+            const std::string expected =
+                "{\"id\":1,\"ok\":" +
+                std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
+                shell::json_text(reply.ok ? reply.value : json(reply.error)) + "}";
+            EXPECT_EQ(shell::reply_text(1, reply), expected) << text.substr(0, 80);
+        }
+    }
+}
+
+TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
+    for (const shell::Bytes& bytes : {shell::Bytes{}, shell::Bytes{0}, shell::Bytes(70000, 0xab)}) {
+        shell::GVariant_ptr sent(
+            g_variant_ref_sink(shell::reply_parameters(3, {true, json::binary(bytes), {}})));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_BYTESTRING));
+        gsize size = 0;
+        const auto* data =
+            static_cast<const std::uint8_t*>(g_variant_get_fixed_array(sent.get(), &size, 1));
+        EXPECT_EQ(shell::Bytes(data, data + size), bytes);
+    }
+    for (const shell::Reply& reply :
+         {shell::Reply{true, "text", {}}, shell::Reply{false, json::binary({1}), "refused"}}) {
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(4, reply)));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_STRING));
+        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(4, reply));
+    }
 }
 
 } // namespace
