@@ -27,7 +27,7 @@ NotifierIdentity notifier_identity(const ApplicationDescription& description);
 struct Notice {
     std::string summary;
     std::string body;           // plain text
-    std::string category;       // of the specification's categories, or empty
+    std::string category;       // one of the service's standard categories, or empty
     std::optional<int> percent; // how far a task has come
     bool clickable = false;     // offers the default action
 };
