@@ -3,6 +3,7 @@
 #include "clicked_links.hpp"
 #include "command_bridge.hpp"
 #include "pop_up_title.hpp"
+#include "user_presses.hpp"
 
 #include <array>
 #include <string>
@@ -173,14 +174,9 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     return GTK_WIDGET(popup_view);
 }
 
-// Runs before the engine hands the event to the page, so the page's handlers see it counted.
-gboolean on_user_input(GtkWidget* widget, GdkEvent* event, gpointer data) {
-    const GdkEventType type = gdk_event_get_event_type(event);
-    if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
-        forget_clicked_link(WEBKIT_WEB_VIEW(widget));
-        static_cast<Application::Impl*>(data)->pop_ups.user_input();
-    }
-    return FALSE;
+void on_user_press(WebKitWebView* view, gpointer data) {
+    forget_clicked_link(view);
+    static_cast<Application::Impl*>(data)->pop_ups.user_input();
 }
 
 } // namespace
@@ -189,9 +185,7 @@ void allow_new_windows(Application::Impl& app, GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();
     watch_clicked_links(window);
     connect(view, "create", G_CALLBACK(on_create), {&app, window.label()});
-    for (const char* signal : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(view, signal, G_CALLBACK(on_user_input), &app);
-    }
+    watch_user_presses(view, on_user_press, &app);
 }
 
 } // namespace shell

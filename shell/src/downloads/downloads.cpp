@@ -6,6 +6,7 @@
 #include "downloads/download_requests.hpp"
 #include "folders/directories.hpp"
 #include "user_folders.hpp"
+#include "user_presses.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,14 +103,10 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-gboolean on_input(GtkWidget* view, GdkEvent* event, gpointer) {
-    const GdkEventType type = gdk_event_get_event_type(event);
-    if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
-        if (DownloadRequests* requests = requests_of(WEBKIT_WEB_VIEW(view))) {
-            requests->gesture_began();
-        }
+void on_user_press(WebKitWebView* view, gpointer) {
+    if (DownloadRequests* requests = requests_of(view)) {
+        requests->gesture_began();
     }
-    return FALSE;
 }
 
 std::string origin_of(const std::string& uri) {
@@ -397,9 +394,7 @@ void watch_downloads(Application::Impl& app, GtkWebviewWindow& window, WebKitWeb
         g_object_set_data(G_OBJECT(view), popup_load_key, GINT_TO_POINTER(1));
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    for (const char* input : {"button-press-event", "key-press-event", "touch-event"}) {
-        g_signal_connect(view, input, G_CALLBACK(on_input), nullptr);
-    }
+    watch_user_presses(view, on_user_press, nullptr);
     WebKitWebContext* context = webkit_web_view_get_context(view);
     if (!g_object_get_data(G_OBJECT(context), watched_key)) {
         g_object_set_data(G_OBJECT(context), watched_key, GINT_TO_POINTER(1));
