@@ -1,5 +1,7 @@
 #include "leave_question.hpp"
 
+#include "dialogs/question_dialog.hpp"
+
 #include <utility>
 
 namespace shell {
@@ -36,10 +38,10 @@ gboolean LeaveQuestion::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dia
     }
     self->asking_ = webkit_script_dialog_ref(dialog);
     // Pages cannot word this question: browsers dropped their own texts for it long ago.
-    self->dialog_ = retain(gtk_message_dialog_new(
-        self->parent_,
-        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Leave this page?"));
+    self->dialog_ =
+        retain(gtk_message_dialog_new(self->parent_, GtkDialogFlags{}, GTK_MESSAGE_QUESTION,
+                                      GTK_BUTTONS_NONE, "Leave this page?"));
+    make_question_of(self->parent_, self->dialog_.get());
     GtkDialog* question = GTK_DIALOG(self->dialog_.get());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question),
                                              "Changes you made may not be saved.");

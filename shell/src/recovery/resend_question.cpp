@@ -1,5 +1,7 @@
 #include "recovery/resend_question.hpp"
 
+#include "dialogs/question_dialog.hpp"
+
 #include <utility>
 
 namespace shell {
@@ -7,9 +9,9 @@ namespace shell {
 ResendQuestion::ResendQuestion(GtkWindow* parent, const std::string& address,
                                std::function<void(bool resend)> answered)
     : answered_(std::move(answered)) {
-    dialog_ = retain(gtk_message_dialog_new(
-        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Send the form again?"));
+    dialog_ = retain(gtk_message_dialog_new(parent, GtkDialogFlags{}, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_NONE, "Send the form again?"));
+    make_question_of(parent, dialog_.get());
     GtkDialog* dialog = GTK_DIALOG(dialog_.get());
     gtk_message_dialog_format_secondary_text(
         GTK_MESSAGE_DIALOG(dialog),
