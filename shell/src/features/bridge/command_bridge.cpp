@@ -1,0 +1,171 @@
+#include "bridge/command_bridge.hpp"
+
+#include "application_interface.hpp"
+#include "assets/builtin_address.hpp"
+#include "bridge/bridge_messages.hpp"
+#include "bridge/call_decoding.hpp"
+#include "bridge/reply_text.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view module_prefix = "plugin:";
+
+struct Listener {
+    ApplicationInterface* app;
+    std::weak_ptr<GtkWebviewWindow> window;
+};
+
+// Answers the call's message with the reply, once.
+Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id) {
+    std::shared_ptr<WebKitUserMessage> held = retain(message);
+    return Resolver([held = std::move(held), id = std::move(id)](Reply answer) {
+        webkit_user_message_send_reply(
+            held.get(),
+            webkit_user_message_new(reply_message, reply_parameters(id, std::move(answer))));
+    });
+}
+
+// The raw-bytes payload of a call that has one, as the message carries it.
+std::optional<std::span<const std::uint8_t>> payload_bytes(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)"))) {
+        return std::nullopt;
+    }
+    GVariant_ptr bytes(g_variant_get_child_value(parameters, 2));
+    gsize size = 0;
+    const auto* data =
+        static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
+    // The child's data is the parent's, which the message keeps for as long as the call is read.
+    return std::span<const std::uint8_t>(data, size);
+}
+
+void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
+              Resolver resolver) {
+    const std::string& key = call.command;
+    const access::AccessRules& rules = app.access_rules();
+    if (!key.starts_with(module_prefix)) {
+        // The program's own commands are judged only when the rules speak of them.
+        if (rules.grant().has_app_commands && rules.applicable(key, caller).empty()) {
+            resolver.reject("Command " + key + " not allowed by ACL");
+            return;
+        }
+        Invocation invocation{key, std::move(call.payload), caller, std::move(resolver)};
+        if (!app.run_program_command(invocation)) {
+            invocation.resolver.reject("Command " + key + " not found");
+        }
+        return;
+    }
+    const auto grants = rules.applicable(key, caller);
+    if (grants.empty()) {
+        resolver.reject("Command " + key + " not allowed by ACL");
+        return;
+    }
+    const std::string_view rest = std::string_view(key).substr(module_prefix.size());
+    const auto bar = rest.find('|');
+    Module* module =
+        bar == std::string_view::npos ? nullptr : app.module_named(rest.substr(0, bar));
+    if (!module) {
+        resolver.reject("Command " + key + " not found");
+        return;
+    }
+    const std::string module_name(rest.substr(0, bar));
+    const access::Scope* command_scope = nullptr;
+    for (const access::CommandGrant* grant : grants) {
+        if (grant->scope_id) {
+            command_scope = rules.command_scope(*grant->scope_id);
+            break;
+        }
+    }
+    ModuleCall module_call{std::string(rest.substr(bar + 1)),
+                           std::move(call.payload),
+                           caller,
+                           std::move(resolver),
+                           command_scope,
+                           rules.module_scope(module_name),
+                           app.running()};
+    if (!module->handle(module_call)) {
+        module_call.resolver.reject("Command " + key + " not found");
+    }
+}
+
+void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
+              const std::string& document, ParsedCall call, Resolver resolver) {
+    // Identity comes from the window that sent the message and the document it committed. A
+    // document being left may still deliver calls after its successor has committed, and a
+    // pop-up may keep a left document's call function: neither borrows the successor's rights.
+    if (document != window.committed_uri()) {
+        resolver.reject(left_document_refusal);
+        return;
+    }
+    access::Caller caller{window.label(), window.label(), window.committed_uri(),
+                          is_builtin_address(window.committed_uri())};
+    const std::string key = call.command;
+    try {
+        dispatch(app, caller, std::move(call), std::move(resolver));
+    } catch (const std::exception& error) {
+        // Nothing may unwind into the engine; the call's resolver has already rejected it.
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
+}
+
+// Calls arrive as messages of the view's own page, so the window is the view's; the message
+// names the document that sent it.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), call_message) != 0) {
+        return FALSE;
+    }
+    auto* listener = static_cast<Listener*>(data);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    const char* document = "";
+    const char* text = "";
+    const bool well_formed =
+        parameters && (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) ||
+                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)")));
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (well_formed) {
+        g_variant_get_child(parameters, 0, "&s", &document);
+        g_variant_get_child(parameters, 1, "&s", &text);
+        bytes = payload_bytes(parameters);
+    }
+    DecodedCall decoded = decode_call(text, bytes);
+    Resolver resolver = resolver_for(message, std::move(decoded.id));
+    auto window = listener->window.lock();
+    if (!window || !well_formed) {
+        resolver.reject("malformed command call: expected JSON text");
+        return TRUE;
+    }
+    if (!decoded.call) {
+        resolver.reject(decoded.call.error());
+        return TRUE;
+    }
+    run_call(*listener->app, *window, document, std::move(decoded.call).value(),
+             std::move(resolver));
+    return TRUE;
+}
+
+} // namespace
+
+void attach_command_bridge(ApplicationInterface& app,
+                           const std::shared_ptr<GtkWebviewWindow>& window) {
+    auto* listener = new Listener{&app, window};
+    g_signal_connect_data(
+        window->web_view(), "user-message-received", G_CALLBACK(on_user_message), listener,
+        [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});
+}
+
+void call_for_page(ApplicationInterface& app, const GtkWebviewWindow& window, std::string key,
+                   Payload payload, Resolver resolver) {
+    const access::Caller caller{window.label(), window.label(), window.committed_uri(), false};
+    try {
+        dispatch(app, caller, ParsedCall{key, std::move(payload)}, std::move(resolver));
+    } catch (const std::exception& error) {
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,40 @@
+#include "window_features.hpp"
+
+#include "bridge/command_bridge.hpp"
+#include "desktop/notifications.hpp"
+#include "downloads/downloads.hpp"
+#include "pop_ups/new_windows.hpp"
+#include "site_permissions/site_permissions.hpp"
+
+#include <utility>
+
+namespace shell {
+
+WindowFeatures::WindowFeatures(ApplicationInterface& app,
+                               const std::vector<std::string>& notifying_addresses,
+                               DocumentWatch::Ended ended)
+    : app_(app), notifying_addresses_(notifying_addresses), documents_(std::move(ended)) {}
+
+WindowFeatures::~WindowFeatures() = default;
+
+std::shared_ptr<DesktopNotifier> WindowFeatures::notifier() {
+    if (!notifier_) {
+        notifier_ = std::make_shared<DesktopNotifier>(notifier_identity(app_.description()));
+    }
+    return notifier_;
+}
+
+void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
+                            WebKitWebView* opener) {
+    attach_command_bridge(app_, window);
+    allow_new_windows(app_, pop_ups_, *window);
+    watch_downloads(app_, *window, opener);
+    if (!site_permissions_) {
+        site_permissions_ = std::make_shared<SitePermissions>(app_.description(),
+                                                              notifying_addresses_, notifier());
+    }
+    site_permissions_->watch(*window);
+    documents_.watch(*window);
+}
+
+} // namespace shell
