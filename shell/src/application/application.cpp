@@ -227,12 +227,13 @@ GtkWebviewWindow* Application::Impl::window_labelled(std::string_view label) con
     return found == windows.end() ? nullptr : found->second.get();
 }
 
-std::vector<std::shared_ptr<GtkWebviewWindow>> Application::Impl::open_windows() const {
-    std::vector<std::shared_ptr<GtkWebviewWindow>> open;
+GtkWebviewWindow* Application::Impl::window_showing(WebKitWebView* view) const {
     for (const auto& [label, window] : windows) {
-        open.push_back(window);
+        if (window->web_view() == view) {
+            return window.get();
+        }
     }
-    return open;
+    return nullptr;
 }
 
 void Application::Impl::emit(RunEventKind kind, std::string window) {

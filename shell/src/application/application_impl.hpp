@@ -54,7 +54,7 @@ struct Application::Impl final : ApplicationInterface {
     Module* module_named(std::string_view name) const override;
     Application& running() override { return *owner; }
     GtkWebviewWindow* window_labelled(std::string_view label) const override;
-    std::vector<std::shared_ptr<GtkWebviewWindow>> open_windows() const override;
+    GtkWebviewWindow* window_showing(WebKitWebView* view) const override;
     std::shared_ptr<GtkWebviewWindow> open_pop_up(const WindowSettings& settings,
                                                   WebKitWebView* opener) override;
     std::shared_ptr<DesktopNotifier> notifier() override { return features.notifier(); }

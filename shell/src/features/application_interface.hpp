@@ -29,8 +29,9 @@ class ApplicationInterface {
     virtual Module* module_named(std::string_view name) const = 0;
     // What modules are handed; there once the loop runs, as every page call comes after.
     virtual Application& running() = 0;
+    // The open window of that label, or of that web view; nullptr when none is.
     virtual GtkWebviewWindow* window_labelled(std::string_view label) const = 0;
-    virtual std::vector<std::shared_ptr<GtkWebviewWindow>> open_windows() const = 0;
+    virtual GtkWebviewWindow* window_showing(WebKitWebView* view) const = 0;
     // Makes a window for a page to open, sharing `opener`'s page process, with every window
     // feature, and lets the modules set up for it; it loads and shows nothing yet.
     virtual std::shared_ptr<GtkWebviewWindow> open_pop_up(const WindowSettings& settings,

@@ -260,13 +260,7 @@ class Transfer {
     }
 
     GtkWebviewWindow* window_of_download() const {
-        WebKitWebView* view = webkit_download_get_web_view(download_);
-        for (const auto& window : app_.open_windows()) {
-            if (window->web_view() == view) {
-                return window.get();
-            }
-        }
-        return nullptr;
+        return app_.window_showing(webkit_download_get_web_view(download_));
     }
 
     std::string waiting_folder() const {
