@@ -30,8 +30,8 @@ void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
     allow_new_windows(app_, pop_ups_, *window);
     watch_downloads(app_, *window, opener);
     if (!site_permissions_) {
-        site_permissions_ = std::make_shared<SitePermissions>(app_.description(),
-                                                              notifying_addresses_, notifier());
+        site_permissions_ =
+            std::make_shared<SitePermissions>(app_.description(), notifying_addresses_, notifier());
     }
     site_permissions_->watch(*window);
     documents_.watch(*window);
