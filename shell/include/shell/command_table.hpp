@@ -143,8 +143,8 @@ inline std::vector<CommandSpec> command_specs(const CommandTable& commands) {
 // a resource), read the rest of the arguments, change it, answer null.
 //
 // `find(call, args)` gives a Result of the thing (an error text when the call names nothing
-// that is open) and `act(thing, args)` a Result<void>. The thing is found before any other
-// argument is read, so a call that names nothing open fails on that first.
+// that is open) and `act(thing, args)` a Result<void>. The thing is found before the rest of
+// the arguments are read, so a call that names nothing open fails on that first.
 template <typename Find, typename Act>
 CommandResult on_target(ModuleCall& call, Find&& find, Act&& act) {
     const Arguments args(call.command, call.payload);
