@@ -83,7 +83,17 @@ CommandResult reveal_item_in_dir(const shell::Payload& payload, const CommandCon
     }
     return done(reveal_items(paths.value()));
 }
+
 using Work = CommandResult (*)(const shell::Payload&, const CommandContext&);
+
+std::optional<shell::access::Scope> copy_of(const shell::access::Scope* scope) {
+    return scope ? std::optional<shell::access::Scope>(*scope) : std::nullopt;
+}
+
+CommandContext context_of(const shell::ModuleCall& call) {
+    return {copy_of(call.command_scope), copy_of(call.module_scope),
+            call.app.description().identity.identifier};
+}
 
 // The payload and the context are copied on the main thread; the work runs on the worker.
 shell::CommandEntry blocking(Work work) {
@@ -105,15 +115,7 @@ Work work_of(std::string_view command) {
     return found == works.end() ? nullptr : found->second;
 }
 
-std::optional<shell::access::Scope> copy_of(const shell::access::Scope* scope) {
-    return scope ? std::optional<shell::access::Scope>(*scope) : std::nullopt;
-}
 } // namespace
-
-CommandContext context_of(const shell::ModuleCall& call) {
-    return {copy_of(call.command_scope), copy_of(call.module_scope),
-            call.app.description().identity.identifier};
-}
 
 const shell::CommandTable& opener_commands() {
     // Opening any path is left for a program to grant by name.

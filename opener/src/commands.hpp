@@ -25,8 +25,6 @@ struct CommandContext {
     Opener open = open_with_desktop;
 };
 
-CommandContext context_of(const shell::ModuleCall& call);
-
 // Every command the extension knows, with its default set; each answers from a worker.
 const shell::CommandTable& opener_commands();
 
