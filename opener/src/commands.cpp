@@ -3,19 +3,20 @@
 #include "path_variables.hpp"
 #include "reveal.hpp"
 #include "scope.hpp"
+#include "shell/application.hpp"
 #include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
-#include "worker.hpp"
 
-#include <algorithm>
 #include <glib.h>
+#include <map>
+#include <optional>
 
 namespace opener {
 
 namespace {
-using Reply = shell::Result<nlohmann::json>;
+using shell::CommandResult;
 
-Reply done(const shell::Result<void>& outcome) {
+CommandResult done(const shell::Result<void>& outcome) {
     if (!outcome) {
         return shell::Error{outcome.error()};
     }
@@ -27,7 +28,7 @@ shell::Result<OpenerScope> scope_of(const CommandContext& context) {
                       PathVariables(context.app_identifier));
 }
 
-Reply open_url(const shell::Payload& payload, const CommandContext& context) {
+CommandResult open_url(const shell::Payload& payload, const CommandContext& context) {
     auto scope = scope_of(context);
     if (!scope) {
         return shell::Error{scope.error()};
@@ -47,7 +48,7 @@ Reply open_url(const shell::Payload& payload, const CommandContext& context) {
     return done(context.open(url.value(), with.value()));
 }
 
-Reply open_path(const shell::Payload& payload, const CommandContext& context) {
+CommandResult open_path(const shell::Payload& payload, const CommandContext& context) {
     auto scope = scope_of(context);
     if (!scope) {
         return shell::Error{scope.error()};
@@ -75,59 +76,74 @@ Reply open_path(const shell::Payload& payload, const CommandContext& context) {
     return done(context.open(canonical.value(), with.value()));
 }
 
-Reply reveal_item_in_dir(const shell::Payload& payload) {
+CommandResult reveal_item_in_dir(const shell::Payload& payload, const CommandContext&) {
     auto paths = shell::Arguments("reveal_item_in_dir", payload).system_text_list("paths");
     if (!paths) {
         return shell::Error{paths.error()};
     }
     return done(reveal_items(paths.value()));
 }
+
+using Work = CommandResult (*)(const shell::Payload&, const CommandContext&);
+
+std::optional<shell::access::Scope> copy_of(const shell::access::Scope* scope) {
+    return scope ? std::optional<shell::access::Scope>(*scope) : std::nullopt;
+}
+
+CommandContext context_of(const shell::ModuleCall& call) {
+    return {copy_of(call.command_scope), copy_of(call.module_scope),
+            call.app.description().identity.identifier};
+}
+
+// The payload and the context are copied on the main thread; the work runs on the worker.
+shell::CommandEntry blocking(Work work) {
+    return shell::on_worker([work](shell::ModuleCall& call) -> shell::Job {
+        return [work, payload = std::move(call.payload), context = context_of(call)] {
+            return work(payload, context);
+        };
+    });
+}
+
+// The same work by name, for running a command without a call.
+Work work_of(std::string_view command) {
+    static const std::map<std::string_view, Work, std::less<>> works = {
+        {"open_path", open_path},
+        {"open_url", open_url},
+        {"reveal_item_in_dir", reveal_item_in_dir},
+    };
+    auto found = works.find(command);
+    return found == works.end() ? nullptr : found->second;
+}
+
 } // namespace
 
-const std::vector<shell::CommandSpec>& opener_commands() {
+const shell::CommandTable& opener_commands() {
     // Opening any path is left for a program to grant by name.
-    static const std::vector<shell::CommandSpec> commands = {
-        {"open_path", false, ""},
-        {"open_url", true, ""},
-        {"reveal_item_in_dir", true, ""},
+    static const shell::CommandTable commands = {
+        {"open_path", shell::on_request(blocking(open_path))},
+        {"open_url", blocking(open_url)},
+        {"reveal_item_in_dir", blocking(reveal_item_in_dir)},
     };
     return commands;
 }
 
-bool is_opener_command(std::string_view command) {
-    return std::ranges::any_of(opener_commands(), [command](const shell::CommandSpec& known) {
-        return known.name == command;
-    });
-}
-
-shell::Result<nlohmann::json> run_command(std::string_view command, const shell::Payload& payload,
-                                          const CommandContext& context) {
-    if (command == "open_url") {
-        return open_url(payload, context);
-    }
-    if (command == "open_path") {
-        return open_path(payload, context);
-    }
-    if (command == "reveal_item_in_dir") {
-        return reveal_item_in_dir(payload);
+CommandResult run_command(std::string_view command, const shell::Payload& payload,
+                          const CommandContext& context) {
+    if (Work work = work_of(command)) {
+        return work(payload, context);
     }
     return shell::Error{"Command " + std::string(command) + " not found"};
 }
 
 bool dispatch(const std::string& command, shell::Payload payload, CommandContext context,
               shell::Resolver& resolver) {
-    if (!is_opener_command(command)) {
+    if (!opener_commands().contains(command)) {
         return false;
     }
-    run_on_worker(std::move(resolver), [command, payload = std::move(payload),
-                                        context = std::move(context)](shell::Resolver& answer) {
-        auto reply = run_command(command, payload, context);
-        if (reply) {
-            answer.resolve(std::move(reply).value());
-        } else {
-            answer.reject(reply.error());
-        }
-    });
+    shell::run_on_worker(std::move(resolver),
+                         [command, payload = std::move(payload), context = std::move(context)] {
+                             return run_command(command, payload, context);
+                         });
     return true;
 }
 

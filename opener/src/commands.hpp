@@ -1,18 +1,16 @@
 #pragma once
-// The link opener's commands, free of the shell's application object so they can be run and
-// tested on their own.
+// The link opener's commands, as a module's table. Their work blocks (launching, bus calls),
+// so each runs on a worker thread with copies of what it needs of the call; that work is
+// free of the shell's application object, so it can be run and tested on its own.
 
 #include "launch.hpp"
 #include "shell/access.hpp"
-#include "shell/command.hpp"
-#include "shell/module.hpp"
-#include "shell/result.hpp"
+#include "shell/command_table.hpp"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace opener {
 
@@ -27,13 +25,13 @@ struct CommandContext {
     Opener open = open_with_desktop;
 };
 
-// Every command the extension knows, with whether its default set grants it.
-const std::vector<shell::CommandSpec>& opener_commands();
-bool is_opener_command(std::string_view command);
+// Every command the extension knows, with its default set; each answers from a worker.
+const shell::CommandTable& opener_commands();
 
-// Runs a command to its reply value. Blocks (launching, bus calls): not for the main thread.
-shell::Result<nlohmann::json> run_command(std::string_view command, const shell::Payload& payload,
-                                          const CommandContext& context);
+// Runs a command's work to its outcome on this thread, as its entry does on the worker.
+// Blocks: not for the main thread.
+shell::CommandResult run_command(std::string_view command, const shell::Payload& payload,
+                                 const CommandContext& context);
 
 // Takes a known command off the main thread and answers it from there; returns false, leaving
 // the resolver untouched, for any other command.

@@ -3,15 +3,10 @@
 #include "click_script.hpp"
 #include "commands.hpp"
 #include "page_api_script.hpp"
-#include "shell/application.hpp"
 
 namespace opener {
 
 namespace {
-std::optional<shell::access::Scope> copy_of(const shell::access::Scope* scope) {
-    return scope ? std::optional<shell::access::Scope>(*scope) : std::nullopt;
-}
-
 class LinkOpener final : public shell::Module {
   public:
     std::string_view name() const override { return "opener"; }
@@ -20,7 +15,9 @@ class LinkOpener final : public shell::Module {
         return {shell::PageScript{std::string(scripts::click), true}};
     }
 
-    std::vector<shell::CommandSpec> commands() const override { return opener_commands(); }
+    std::vector<shell::CommandSpec> commands() const override {
+        return shell::command_specs(opener_commands());
+    }
 
     // The addresses the extension may hand to the desktop, granted with its default set.
     void add_permissions(shell::access::ModuleRules& rules) const override {
@@ -34,12 +31,7 @@ class LinkOpener final : public shell::Module {
     }
 
     bool handle(shell::ModuleCall& call) override {
-        if (!is_opener_command(call.command)) {
-            return false;
-        }
-        CommandContext context{copy_of(call.command_scope), copy_of(call.module_scope),
-                               call.app.description().identity.identifier};
-        return dispatch(call.command, std::move(call.payload), std::move(context), call.resolver);
+        return shell::run_command(opener_commands(), call);
     }
 
     std::string external_address_command() const override { return "open_url"; }

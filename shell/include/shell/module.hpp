@@ -51,7 +51,8 @@ class Module {
     // Scripts run at document start of every page, before the page's own.
     virtual std::vector<PageScript> page_scripts() const { return {}; }
     // Called on the main thread. Returns false, leaving the resolver untouched, for a
-    // command it does not know. Blocking work belongs on a worker; answer from there.
+    // command it does not know. Blocking work belongs on a worker, which answers from there
+    // (on_worker() in shell/command_table.hpp).
     virtual bool handle(ModuleCall& call) = 0;
     // Called on the main thread for each window the shell makes, before its first page loads.
     virtual void window_opened(Application&, WebviewWindow&) {}

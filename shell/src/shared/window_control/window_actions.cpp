@@ -18,22 +18,16 @@ namespace {
 struct Target {
     WebviewWindow& window;
     GtkWindow* gtk;
-    const Arguments& args;
     ModuleCall& call;
 };
 
-// Runs an action on the call's target window; actions answer null.
-template <typename Action> CommandResult on_target(ModuleCall& call, Action action) {
+// The window the call names (by default the calling one): what every action here acts on.
+Result<Target> window_named(ModuleCall& call, const Arguments&) {
     auto window = target_window(call, "window");
     if (!window) {
         return Error{window.error()};
     }
-    const Arguments args(call.command, call.payload);
-    Result<void> done = action(Target{*window.value(), window.value()->gtk_window(), args, call});
-    if (!done) {
-        return Error{done.error()};
-    }
-    return nlohmann::json(nullptr);
+    return Target{*window.value(), window.value()->gtk_window(), call};
 }
 
 int scale_of(GtkWindow* window) {
@@ -45,13 +39,13 @@ int logical(double device, GtkWindow* window) {
     return static_cast<int>(std::lround(device / scale_of(window)));
 }
 
-Result<std::pair<int, int>> pair_of(const Target& t, std::string_view first,
+Result<std::pair<int, int>> pair_of(const Target& t, const Arguments& args, std::string_view first,
                                     std::string_view second) {
-    auto a = t.args.number(first);
+    auto a = args.number(first);
     if (!a) {
         return Error{a.error()};
     }
-    auto b = t.args.number(second);
+    auto b = args.number(second);
     if (!b) {
         return Error{b.error()};
     }
@@ -59,8 +53,9 @@ Result<std::pair<int, int>> pair_of(const Target& t, std::string_view first,
 }
 
 // An optional number: absent or null means not given.
-Result<std::optional<int>> optional_length(const Target& t, std::string_view key) {
-    auto number = t.args.optional_number(key);
+Result<std::optional<int>> optional_length(const Target& t, const Arguments& args,
+                                           std::string_view key) {
+    auto number = args.optional_number(key);
     if (!number) {
         return Error{number.error()};
     }
@@ -68,7 +63,7 @@ Result<std::optional<int>> optional_length(const Target& t, std::string_view key
         return std::optional<int>();
     }
     if (*number.value() < 0) {
-        return t.args.invalid(key, "a size cannot be negative");
+        return args.invalid(key, "a size cannot be negative");
     }
     return std::optional<int>(logical(*number.value(), t.gtk));
 }
@@ -114,12 +109,12 @@ Limits limits_of(const Target& t) {
     return limits;
 }
 
-Result<void> set_limit_pair(const Target& t, bool minimum) {
-    auto width = optional_length(t, "width");
+Result<void> set_limit_pair(const Target& t, const Arguments& args, bool minimum) {
+    auto width = optional_length(t, args, "width");
     if (!width) {
         return Error{width.error()};
     }
-    auto height = optional_length(t, "height");
+    auto height = optional_length(t, args, "height");
     if (!height) {
         return Error{height.error()};
     }
@@ -160,20 +155,17 @@ void apply_wm_functions(const Target& t) {
     gdk_window_set_functions(surface, static_cast<GdkWMFunction>(functions));
 }
 
-// A boolean setter: {value: true | false}.
-template <typename Apply> CommandResult on_flag(ModuleCall& call, Apply apply) {
-    return on_target(call, [&](const Target& t) -> Result<void> {
-        auto value = t.args.boolean("value");
-        if (!value) {
-            return Error{value.error()};
-        }
-        apply(t, value.value());
-        return {};
-    });
+// The kit's setters, on the window the call names.
+template <typename Act> CommandResult window_action(ModuleCall& call, Act act) {
+    return on_target(call, window_named, act);
+}
+
+template <typename Apply> CommandResult window_flag(ModuleCall& call, Apply apply) {
+    return on_flag(call, window_named, "value", apply);
 }
 
 template <typename Apply> CommandResult on_window(ModuleCall& call, Apply apply) {
-    return on_target(call, [&](const Target& t) -> Result<void> {
+    return window_action(call, [&](const Target& t, const Arguments&) -> Result<void> {
         apply(t.gtk);
         return {};
     });
@@ -196,8 +188,8 @@ Result<std::pair<int, int>> pointer_on_screen(GtkWindow* window) {
     return std::pair{x, y};
 }
 
-Result<GdkWindowEdge> edge_named(const Target& t) {
-    auto name = t.args.text("value");
+Result<GdkWindowEdge> edge_named(const Arguments& args) {
+    auto name = args.text("value");
     if (!name) {
         return Error{name.error()};
     }
@@ -212,19 +204,19 @@ Result<GdkWindowEdge> edge_named(const Target& t) {
             return edge;
         }
     }
-    return t.args.invalid("value", "unknown edge \"" + name.value() + "\"");
+    return args.invalid("value", "unknown edge \"" + name.value() + "\"");
 }
 
 } // namespace
 
 CommandResult set_size(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto size = pair_of(t, "width", "height");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto size = pair_of(t, args, "width", "height");
         if (!size) {
             return Error{size.error()};
         }
         if (size.value().first < 1 || size.value().second < 1) {
-            return t.args.invalid("width", "a window is at least one pixel wide and high");
+            return args.invalid("width", "a window is at least one pixel wide and high");
         }
         gtk_window_resize(t.gtk, size.value().first, size.value().second);
         return {};
@@ -232,15 +224,18 @@ CommandResult set_size(ModuleCall& call) {
 }
 
 CommandResult set_min_size(ModuleCall& call) {
-    return on_target(call, [](const Target& t) { return set_limit_pair(t, true); });
+    return window_action(
+        call, [](const Target& t, const Arguments& args) { return set_limit_pair(t, args, true); });
 }
 
 CommandResult set_max_size(ModuleCall& call) {
-    return on_target(call, [](const Target& t) { return set_limit_pair(t, false); });
+    return window_action(call, [](const Target& t, const Arguments& args) {
+        return set_limit_pair(t, args, false);
+    });
 }
 
 CommandResult set_size_constraints(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
         Limits limits;
         const std::pair<const char*, std::optional<int> Limits::*> keys[] = {
             {"minWidth", &Limits::min_width},
@@ -249,7 +244,7 @@ CommandResult set_size_constraints(ModuleCall& call) {
             {"maxHeight", &Limits::max_height},
         };
         for (const auto& [key, field] : keys) {
-            auto length = optional_length(t, key);
+            auto length = optional_length(t, args, key);
             if (!length) {
                 return Error{length.error()};
             }
@@ -261,8 +256,8 @@ CommandResult set_size_constraints(ModuleCall& call) {
 }
 
 CommandResult set_position(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto position = pair_of(t, "x", "y");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto position = pair_of(t, args, "x", "y");
         if (!position) {
             return Error{position.error()};
         }
@@ -329,76 +324,79 @@ CommandResult unmaximize(ModuleCall& call) {
 }
 
 CommandResult set_fullscreen(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         on ? gtk_window_fullscreen(t.gtk) : gtk_window_unfullscreen(t.gtk);
     });
 }
 
 CommandResult set_always_on_top(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) { gtk_window_set_keep_above(t.gtk, on); });
+    return window_flag(call,
+                       [](const Target& t, bool on) { gtk_window_set_keep_above(t.gtk, on); });
 }
 
 CommandResult set_always_on_bottom(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) { gtk_window_set_keep_below(t.gtk, on); });
+    return window_flag(call,
+                       [](const Target& t, bool on) { gtk_window_set_keep_below(t.gtk, on); });
 }
 
 CommandResult set_decorations(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) { gtk_window_set_decorated(t.gtk, on); });
+    return window_flag(call, [](const Target& t, bool on) { gtk_window_set_decorated(t.gtk, on); });
 }
 
 CommandResult set_resizable(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         gtk_window_set_resizable(t.gtk, on);
         apply_wm_functions(t);
     });
 }
 
 CommandResult set_closable(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         gtk_window_set_deletable(t.gtk, on);
         apply_wm_functions(t);
     });
 }
 
 CommandResult set_maximizable(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         g_object_set_data(G_OBJECT(t.gtk), "shell-maximizable", GINT_TO_POINTER(on ? 2 : 1));
         apply_wm_functions(t);
     });
 }
 
 CommandResult set_minimizable(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         g_object_set_data(G_OBJECT(t.gtk), "shell-minimizable", GINT_TO_POINTER(on ? 2 : 1));
         apply_wm_functions(t);
     });
 }
 
 CommandResult set_skip_taskbar(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         gtk_window_set_skip_taskbar_hint(t.gtk, on);
         gtk_window_set_skip_pager_hint(t.gtk, on);
     });
 }
 
 CommandResult set_enabled(ModuleCall& call) {
-    return on_flag(
+    return window_flag(
         call, [](const Target& t, bool on) { gtk_widget_set_sensitive(GTK_WIDGET(t.gtk), on); });
 }
 
 CommandResult set_focusable(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) { gtk_window_set_accept_focus(t.gtk, on); });
+    return window_flag(call,
+                       [](const Target& t, bool on) { gtk_window_set_accept_focus(t.gtk, on); });
 }
 
 CommandResult set_visible_on_all_workspaces(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         on ? gtk_window_stick(t.gtk) : gtk_window_unstick(t.gtk);
     });
 }
 
 // An empty input shape lets every click through to what lies below; none restores it.
 CommandResult set_ignore_cursor_events(ModuleCall& call) {
-    return on_flag(call, [](const Target& t, bool on) {
+    return window_flag(call, [](const Target& t, bool on) {
         GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(t.gtk));
         if (surface == nullptr) {
             return;
@@ -414,8 +412,8 @@ CommandResult set_ignore_cursor_events(ModuleCall& call) {
 }
 
 CommandResult set_title(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto title = t.args.text("value");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto title = args.text("value");
         if (!title) {
             return Error{title.error()};
         }
@@ -426,13 +424,13 @@ CommandResult set_title(ModuleCall& call) {
 
 // X11 knows one kind of request: the urgency hint, until the user turns to the window.
 CommandResult request_user_attention(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto kind = t.args.optional_text("value");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto kind = args.optional_text("value");
         if (!kind) {
             return Error{kind.error()};
         }
         if (kind.value() && *kind.value() != "informational" && *kind.value() != "critical") {
-            return t.args.invalid("value", "unknown kind \"" + *kind.value() + "\"");
+            return args.invalid("value", "unknown kind \"" + *kind.value() + "\"");
         }
         gtk_window_set_urgency_hint(t.gtk, kind.value().has_value());
         return {};
@@ -440,8 +438,8 @@ CommandResult request_user_attention(ModuleCall& call) {
 }
 
 CommandResult set_background_color(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto colour = read_colour(t.args, "value");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto colour = read_colour(args, "value");
         if (!colour) {
             return Error{colour.error()};
         }
@@ -452,8 +450,8 @@ CommandResult set_background_color(ModuleCall& call) {
 }
 
 CommandResult set_icon(ModuleCall& call, const ResourceTable& images) {
-    return on_target(call, [&images](const Target& t) -> Result<void> {
-        auto picture = icon_argument(images, t.args, "value", "window icon");
+    return window_action(call, [&images](const Target& t, const Arguments& args) -> Result<void> {
+        auto picture = icon_argument(images, args, "value", "window icon");
         if (!picture) {
             return Error{picture.error()};
         }
@@ -467,8 +465,8 @@ CommandResult set_icon(ModuleCall& call, const ResourceTable& images) {
 }
 
 CommandResult set_cursor_position(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto position = pair_of(t, "x", "y");
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto position = pair_of(t, args, "x", "y");
         if (!position) {
             return Error{position.error()};
         }
@@ -487,7 +485,7 @@ CommandResult set_cursor_position(ModuleCall& call) {
 }
 
 CommandResult start_dragging(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
+    return window_action(call, [](const Target& t, const Arguments&) -> Result<void> {
         auto at = pointer_on_screen(t.gtk);
         if (!at) {
             return Error{at.error()};
@@ -499,8 +497,8 @@ CommandResult start_dragging(ModuleCall& call) {
 }
 
 CommandResult start_resize_dragging(ModuleCall& call) {
-    return on_target(call, [](const Target& t) -> Result<void> {
-        auto edge = edge_named(t);
+    return window_action(call, [](const Target& t, const Arguments& args) -> Result<void> {
+        auto edge = edge_named(args);
         if (!edge) {
             return Error{edge.error()};
         }

@@ -97,6 +97,40 @@ class MenuModule final : public Module {
         return entry;
     }
 
+    // The entry, if the property applies to its kind.
+    Result<std::shared_ptr<MenuEntry>> having(const Arguments& args, bool (*applies)(MenuKind),
+                                              std::string_view what) {
+        auto entry = target(args);
+        if (entry && !applies(entry.value()->kind)) {
+            return Error{menu_kind_with_article(entry.value()->kind) + " has no " +
+                         std::string(what)};
+        }
+        return entry;
+    }
+
+    using Entry = std::shared_ptr<MenuEntry>;
+
+    // What the setters act on: the menu or submenu under the call's "rid", or the entry there
+    // if its kind has the property `what`.
+    auto menu_named() {
+        return [this](ModuleCall&, const Arguments& args) { return menu_of(args); };
+    }
+    auto entry_having(bool (*applies)(MenuKind), std::string_view what) {
+        return [this, applies, what](ModuleCall&, const Arguments& args) {
+            return having(args, applies, what);
+        };
+    }
+
+    // The kit's setters, on those.
+    template <typename Act> CommandResult menu_action(ModuleCall& call, Act act) {
+        return on_target(call, menu_named(), act);
+    }
+    template <typename Act>
+    CommandResult entry_action(ModuleCall& call, bool (*applies)(MenuKind), std::string_view what,
+                               Act act) {
+        return on_target(call, entry_having(applies, what), act);
+    }
+
     CommandResult create(ModuleCall& call) {
         const auto* description = std::get_if<nlohmann::json>(&call.payload);
         if (description == nullptr) {
@@ -128,74 +162,66 @@ class MenuModule final : public Module {
 
     // append, prepend and insert (at the given "position").
     CommandResult put(ModuleCall& call, Place place) {
-        const Arguments args(call.command, call.payload);
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        std::size_t at = place == Place::Start ? 0 : menu.value()->items.size();
-        if (place == Place::Given) {
+        return menu_action(call, [&](const Entry& menu, const Arguments& args) -> Result<void> {
+            std::size_t at = place == Place::Start ? 0 : menu->items.size();
+            if (place == Place::Given) {
+                auto position = args.whole_number("position");
+                if (!position) {
+                    return Error{position.error()};
+                }
+                at = position.value();
+            }
+            auto items = args.value("items");
+            if (!items) {
+                return Error{items.error()};
+            }
+            if (items.value().is_null()) {
+                return args.invalid("items", "expected menu entries: resource ids or descriptions");
+            }
+            std::vector<std::shared_ptr<MenuEntry>> made;
+            auto entries = build_menu_entries(items.value(), lookups(), made);
+            if (!entries) {
+                return args.invalid("items", entries.error());
+            }
+            if (auto room = services().resources.room_for(call.caller.webview, made.size());
+                !room) {
+                return Error{room.error()};
+            }
+            if (auto done = insert_entries(*menu, entries.value(), at); !done) {
+                return done;
+            }
+            keep(call, made);
+            services().menus->changed();
+            return {};
+        });
+    }
+
+    CommandResult remove(ModuleCall& call) {
+        return menu_action(call, [this](const Entry& menu, const Arguments& args) -> Result<void> {
+            auto item = entry_of(args, "item");
+            if (!item) {
+                return Error{item.error()};
+            }
+            if (auto done = remove_entry(*menu, *item.value()); !done) {
+                return done;
+            }
+            services().menus->changed();
+            return {};
+        });
+    }
+
+    CommandResult remove_at(ModuleCall& call) {
+        return menu_action(call, [this](const Entry& menu, const Arguments& args) -> Result<void> {
             auto position = args.whole_number("position");
             if (!position) {
                 return Error{position.error()};
             }
-            at = position.value();
-        }
-        auto items = args.value("items");
-        if (!items) {
-            return Error{items.error()};
-        }
-        if (items.value().is_null()) {
-            return args.invalid("items", "expected menu entries: resource ids or descriptions");
-        }
-        std::vector<std::shared_ptr<MenuEntry>> made;
-        auto entries = build_menu_entries(items.value(), lookups(), made);
-        if (!entries) {
-            return args.invalid("items", entries.error());
-        }
-        if (auto room = services().resources.room_for(call.caller.webview, made.size()); !room) {
-            return Error{room.error()};
-        }
-        if (auto done = insert_entries(*menu.value(), entries.value(), at); !done) {
-            return Error{done.error()};
-        }
-        keep(call, made);
-        services().menus->changed();
-        return nlohmann::json(nullptr);
-    }
-
-    CommandResult remove(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        auto item = entry_of(args, "item");
-        if (!item) {
-            return Error{item.error()};
-        }
-        if (auto done = remove_entry(*menu.value(), *item.value()); !done) {
-            return Error{done.error()};
-        }
-        services().menus->changed();
-        return nlohmann::json(nullptr);
-    }
-
-    CommandResult remove_at(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        auto position = args.whole_number("position");
-        if (!position) {
-            return Error{position.error()};
-        }
-        if (auto done = remove_entry_at(*menu.value(), position.value()); !done) {
-            return Error{done.error()};
-        }
-        services().menus->changed();
-        return nlohmann::json(nullptr);
+            if (auto done = remove_entry_at(*menu, position.value()); !done) {
+                return done;
+            }
+            services().menus->changed();
+            return {};
+        });
     }
 
     CommandResult items(ModuleCall& call) {
@@ -227,17 +253,6 @@ class MenuModule final : public Module {
         return found ? summary(*found) : nlohmann::json(nullptr);
     }
 
-    // The entry, if the property applies to its kind.
-    Result<std::shared_ptr<MenuEntry>> having(const Arguments& args, bool (*applies)(MenuKind),
-                                              std::string_view what) {
-        auto entry = target(args);
-        if (entry && !applies(entry.value()->kind)) {
-            return Error{menu_kind_with_article(entry.value()->kind) + " has no " +
-                         std::string(what)};
-        }
-        return entry;
-    }
-
     CommandResult text(ModuleCall& call) {
         auto entry = having(Arguments(call.command, call.payload), has_text, "text");
         if (!entry) {
@@ -247,18 +262,16 @@ class MenuModule final : public Module {
     }
 
     CommandResult set_text(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto entry = having(args, has_text, "text");
-        if (!entry) {
-            return Error{entry.error()};
-        }
-        auto text = args.text("text");
-        if (!text) {
-            return Error{text.error()};
-        }
-        entry.value()->text = std::move(text).value();
-        services().menus->changed();
-        return nlohmann::json(nullptr);
+        return entry_action(call, has_text, "text",
+                            [this](const Entry& entry, const Arguments& args) -> Result<void> {
+                                auto text = args.text("text");
+                                if (!text) {
+                                    return Error{text.error()};
+                                }
+                                entry->text = std::move(text).value();
+                                services().menus->changed();
+                                return {};
+                            });
     }
 
     // enabled (any entry) and checked (check items only).
@@ -283,92 +296,73 @@ class MenuModule final : public Module {
     }
 
     CommandResult set_flag(ModuleCall& call, const Flag& flag) {
-        const Arguments args(call.command, call.payload);
-        auto entry = having(args, flag.applies, flag.missing);
-        if (!entry) {
-            return Error{entry.error()};
-        }
-        auto value = args.boolean(flag.key);
-        if (!value) {
-            return Error{value.error()};
-        }
-        (*entry.value()).*flag.member = value.value();
-        services().menus->changed();
-        return nlohmann::json(nullptr);
+        return on_flag(call, entry_having(flag.applies, flag.missing), flag.key,
+                       [this, &flag](const Entry& entry, bool on) {
+                           (*entry).*flag.member = on;
+                           services().menus->changed();
+                       });
     }
 
     // A property given as a description (a shortcut, an icon) that `apply` checks and sets.
     using SetDescribed = Result<void> (*)(MenuEntry&, const nlohmann::json&, const MenuLookups&);
     CommandResult set_described(ModuleCall& call, bool (*applies)(MenuKind), std::string_view what,
                                 const char* key, SetDescribed apply) {
-        const Arguments args(call.command, call.payload);
-        auto entry = having(args, applies, what);
-        if (!entry) {
-            return Error{entry.error()};
-        }
-        auto value = args.value(key);
-        if (!value) {
-            return Error{value.error()};
-        }
-        if (auto done = apply(*entry.value(), value.value(), lookups()); !done) {
-            return args.invalid(key, done.error());
-        }
-        services().menus->changed();
-        return nlohmann::json(nullptr);
+        return entry_action(call, applies, what,
+                            [&](const Entry& entry, const Arguments& args) -> Result<void> {
+                                auto value = args.value(key);
+                                if (!value) {
+                                    return Error{value.error()};
+                                }
+                                if (auto done = apply(*entry, value.value(), lookups()); !done) {
+                                    return args.invalid(key, done.error());
+                                }
+                                services().menus->changed();
+                                return {};
+                            });
     }
 
     CommandResult set_as_window_menu(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        auto window = target_window(call, "window", "window");
-        if (!window) {
-            return Error{window.error()};
-        }
-        state_->set_window_menu(window.value()->label(), menu.value(), call.caller.webview);
-        return nlohmann::json(nullptr);
+        return menu_action(call, [&](const Entry& menu, const Arguments&) -> Result<void> {
+            auto window = target_window(call, "window", "window");
+            if (!window) {
+                return Error{window.error()};
+            }
+            state_->set_window_menu(window.value()->label(), menu, call.caller.webview);
+            return {};
+        });
     }
 
     // X11 has no menu of the whole application: it becomes the bar of every window that has
     // no menu of its own, windows opened later included.
     CommandResult set_as_app_menu(ModuleCall& call) {
-        auto menu = menu_of(Arguments(call.command, call.payload));
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        state_->set_app_menu(menu.value(), call.caller.webview);
-        return nlohmann::json(nullptr);
+        return menu_action(call, [&](const Entry& menu, const Arguments&) -> Result<void> {
+            state_->set_app_menu(menu, call.caller.webview);
+            return {};
+        });
     }
 
     CommandResult popup(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        auto window = target_window(call, "window", "window");
-        if (!window) {
-            return Error{window.error()};
-        }
-        auto position = args.value("position");
-        if (!position) {
-            return Error{position.error()};
-        }
-        std::optional<std::pair<double, double>> at;
-        if (!position.value().is_null()) {
-            const nlohmann::json& p = position.value();
-            if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() ||
-                !p["y"].is_number()) {
-                return args.invalid("position", "expected {x, y} in device pixels of the web view");
+        return menu_action(call, [&](const Entry& menu, const Arguments& args) -> Result<void> {
+            auto window = target_window(call, "window", "window");
+            if (!window) {
+                return Error{window.error()};
             }
-            at = std::pair{p["x"].get<double>(), p["y"].get<double>()};
-        }
-        if (auto shown = state_->popup(*window.value(), *menu.value(), at); !shown) {
-            return Error{shown.error()};
-        }
-        return nlohmann::json(nullptr);
+            auto position = args.value("position");
+            if (!position) {
+                return Error{position.error()};
+            }
+            std::optional<std::pair<double, double>> at;
+            if (!position.value().is_null()) {
+                const nlohmann::json& p = position.value();
+                if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() ||
+                    !p["y"].is_number()) {
+                    return args.invalid("position",
+                                        "expected {x, y} in device pixels of the web view");
+                }
+                at = std::pair{p["x"].get<double>(), p["y"].get<double>()};
+            }
+            return state_->popup(*window.value(), *menu, at);
+        });
     }
 
     // These place a menu in another desktop's application menu; X11 has no such place, so

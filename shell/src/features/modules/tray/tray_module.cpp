@@ -62,16 +62,32 @@ class TrayModule final : public Module {
     std::vector<CommandSpec> commands() const override { return command_specs(commands_); }
 
   private:
-    Result<std::shared_ptr<TrayResource>> target(const Arguments& args) {
-        auto rid = args.whole_number("rid");
-        if (!rid) {
-            return Error{rid.error()};
-        }
-        auto found = services_->resources.find_as<TrayResource>(rid.value());
-        if (!found) {
-            return Error{"no tray icon is open under resource id " + std::to_string(rid.value())};
-        }
-        return found;
+    using Tray = std::shared_ptr<TrayResource>;
+
+    // What the setters act on: the icon under the call's "rid".
+    auto icon_named() {
+        return [this](ModuleCall&, const Arguments& args) -> Result<Tray> {
+            auto rid = args.whole_number("rid");
+            if (!rid) {
+                return Error{rid.error()};
+            }
+            auto found = services_->resources.find_as<TrayResource>(rid.value());
+            if (!found) {
+                return Error{"no tray icon is open under resource id " +
+                             std::to_string(rid.value())};
+            }
+            return found;
+        };
+    }
+
+    // The kit's setters, on that icon.
+    template <typename Act> CommandResult icon_action(ModuleCall& call, Act act) {
+        return on_target(call, icon_named(), act);
+    }
+
+    template <typename Apply>
+    CommandResult icon_flag(ModuleCall& call, std::string_view key, Apply apply) {
+        return on_flag(call, icon_named(), key, apply);
     }
 
     // The rid of the icon with that id, if one is still open.
@@ -254,61 +270,37 @@ class TrayModule final : public Module {
     }
 
     CommandResult set_icon(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto icon = icon_of(args);
-        if (!icon) {
-            return Error{icon.error()};
-        }
-        tray.value()->item->set_icon(icon.value());
-        return nlohmann::json(nullptr);
+        return icon_action(call, [this](Tray& tray, const Arguments& args) -> Result<void> {
+            auto icon = icon_of(args);
+            if (!icon) {
+                return Error{icon.error()};
+            }
+            tray->item->set_icon(icon.value());
+            return {};
+        });
     }
 
     CommandResult set_text(ModuleCall& call, std::string_view key,
                            void (TrayItem::*setter)(std::string)) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto text = args.optional_text(key);
-        if (!text) {
-            return Error{text.error()};
-        }
-        ((*tray.value()->item).*setter)(text.value().value_or(""));
-        return nlohmann::json(nullptr);
+        return icon_action(call, [&](Tray& tray, const Arguments& args) -> Result<void> {
+            auto text = args.optional_text(key);
+            if (!text) {
+                return Error{text.error()};
+            }
+            ((*tray->item).*setter)(text.value().value_or(""));
+            return {};
+        });
     }
 
     CommandResult set_visible(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto visible = args.boolean("visible");
-        if (!visible) {
-            return Error{visible.error()};
-        }
-        tray.value()->item->set_visible(visible.value());
-        return nlohmann::json(nullptr);
+        return icon_flag(call, "visible",
+                         [](Tray& tray, bool visible) { tray->item->set_visible(visible); });
     }
 
     // A template icon is one another desktop recolours to match its menu bar; status icons
     // here are drawn as given, so the choice is checked and has no effect.
     CommandResult set_icon_as_template(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto as_template = args.boolean("asTemplate");
-        if (!as_template) {
-            return Error{as_template.error()};
-        }
-        return nlohmann::json(nullptr);
+        return icon_flag(call, "asTemplate", [](Tray&, bool) {});
     }
 
     // Elsewhere icons are handed to the desktop as files in this folder. Here the pixels go
@@ -327,33 +319,19 @@ class TrayModule final : public Module {
     }
 
     CommandResult set_menu(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto menu = menu_of(args);
-        if (!menu) {
-            return Error{menu.error()};
-        }
-        if (auto shown = tray.value()->item->set_menu(menu.value(), chosen_in(call)); !shown) {
-            return Error{shown.error()};
-        }
-        return nlohmann::json(nullptr);
+        return icon_action(call, [&](Tray& tray, const Arguments& args) -> Result<void> {
+            auto menu = menu_of(args);
+            if (!menu) {
+                return Error{menu.error()};
+            }
+            return tray->item->set_menu(menu.value(), chosen_in(call));
+        });
     }
 
     CommandResult set_show_menu_on_left_click(ModuleCall& call) {
-        const Arguments args(call.command, call.payload);
-        auto tray = target(args);
-        if (!tray) {
-            return Error{tray.error()};
-        }
-        auto on_left = args.boolean("onLeft");
-        if (!on_left) {
-            return Error{on_left.error()};
-        }
-        tray.value()->item->set_menu_on_left_click(on_left.value());
-        return nlohmann::json(nullptr);
+        return icon_flag(call, "onLeft", [](Tray& tray, bool on_left) {
+            tray->item->set_menu_on_left_click(on_left);
+        });
     }
 
     std::shared_ptr<CoreServices> services_;
