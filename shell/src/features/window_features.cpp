@@ -24,7 +24,9 @@ std::shared_ptr<DesktopNotifier> WindowFeatures::notifier() {
     return notifier_;
 }
 
-std::vector<PageScript> WindowFeatures::page_scripts() { return {frame_guard()}; }
+std::vector<PageScript> WindowFeatures::page_scripts() {
+    return {frame_guard()};
+}
 
 void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
                             WebKitWebView* opener) {
@@ -32,8 +34,8 @@ void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
     allow_new_windows(app_, pop_ups_, *window);
     watch_downloads(app_, *window, opener);
     if (!site_permissions_) {
-        site_permissions_ = std::make_shared<SitePermissions>(app_.description(),
-                                                              notifying_addresses_, notifier());
+        site_permissions_ =
+            std::make_shared<SitePermissions>(app_.description(), notifying_addresses_, notifier());
     }
     site_permissions_->watch(*window);
     documents_.watch(*window);

@@ -292,7 +292,9 @@ class ViewPermissions {
 
 } // namespace
 
-PageScript frame_guard() { return PageScript{std::string(scripts::frame_guard), false}; }
+PageScript frame_guard() {
+    return PageScript{std::string(scripts::frame_guard), false};
+}
 
 std::string origin_of(std::string_view uri) {
     if (uri.empty()) {
