@@ -264,7 +264,7 @@ void GtkWebviewWindow::release_held() {
 }
 
 void GtkWebviewWindow::run_now(const Script& script) {
-    const char* world = script.world == ScriptWorld::Shell ? bridge_world : nullptr;
+    const char* world = script.world == ScriptWorld::Shell ? shell_world : nullptr;
     webkit_web_view_evaluate_javascript(web_view_, script.source.data(),
                                         static_cast<gssize>(script.source.size()), world, nullptr,
                                         nullptr, nullptr, nullptr);

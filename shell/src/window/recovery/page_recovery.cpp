@@ -155,7 +155,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         self->refusal_shown_ = self->sign_in_ ? std::string(address) : std::string();
         self->sign_in_.reset();
         self->committed_form_ = std::move(self->loading_form_);
-        self->committed_uri_ = address;
+        self->committed_address_ = address;
         if (without_query(address) != error_page_uri) {
             // A page of its own replaced the error page: nothing is left to try again.
             self->shown_.reset();
@@ -277,7 +277,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
     // form again, which the user is asked about first.
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
     if (!form || uri_of(form.get()) != address) {
-        form = address == self->committed_uri_ ? retain(self->committed_form_.get()) : nullptr;
+        form = address == self->committed_address_ ? retain(self->committed_form_.get()) : nullptr;
     }
     if (form) {
         const LoadFailure failure = as_form_failure(
@@ -300,7 +300,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
                     false});
         return;
     }
-    if (address.empty() || (address == self->committed_uri_ && !is_shell_page(address))) {
+    if (address.empty() || (address == self->committed_address_ && !is_shell_page(address))) {
         webkit_web_view_reload(view);
     } else {
         // The shell's own page is asked for anew; a page that was on its way is gone on to.
@@ -516,7 +516,7 @@ void PageRecovery::stop_timer(guint& source) {
 }
 
 bool PageRecovery::showing_error_page() const {
-    return without_query(committed_uri_) == error_page_uri;
+    return without_query(committed_address_) == error_page_uri;
 }
 
 } // namespace shell
