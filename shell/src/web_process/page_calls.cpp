@@ -132,6 +132,8 @@ void send_call(const char* text, JSCValue* settler, JSCValue* bytes, Binding* bi
 // post(text, settle) and postBytes(text, settle, bytes). Two functions, because the engine
 // makes a script value for every argument a function declares, on every call: a third one
 // for every call slowed small calls by a third.
+// Engine: WebKitGTK 2.50's JavaScriptCore GLib API (seen with 2.50.6); one function would do
+// once an argument a call leaves out costs nothing.
 void post(const char* text, JSCValue* settler, gpointer data) {
     send_call(text, settler, nullptr, static_cast<Binding*>(data));
 }

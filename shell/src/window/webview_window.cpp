@@ -281,6 +281,7 @@ gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
         return TRUE;
     }
     // Asked twice while the page decides, the engine would take the second as the answer.
+    // Engine: WebKitGTK 2.50; leave_question.hpp says when this can go.
     if (!std::exchange(self->close_asked_, true)) {
         webkit_web_view_try_close(self->web_view_);
     }

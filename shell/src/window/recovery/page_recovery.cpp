@@ -243,6 +243,9 @@ gboolean PageRecovery::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     // while our error page is the page on screen. The wish is let through to serve(), which
     // acts on it: a load started while this navigation is refused, from here or soon after,
     // is cancelled with it.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) cancels with an ignored navigation a load
+    // the application starts meanwhile; this can go, and the retry start here, once an
+    // ignored navigation leaves such a load alone.
     if (self->shown_ && self->showing_error_page()) {
         webkit_policy_decision_use(decision);
     } else {
@@ -390,7 +393,10 @@ void PageRecovery::arm_bound() {
             auto* self = static_cast<PageRecovery*>(data);
             self->answer_source_ = 0;
             self->answer_timed_out_ = true;
-            // The engine reports the stopped load as failed; see on_load_failed.
+            // The engine reports the stopped load as cancelled, as it does one a new load
+            // replaced, so on_load_failed tells the two apart by answer_timed_out_.
+            // Engine: WebKitGTK 2.50's API (seen with 2.50.6) has no time limit for a load;
+            // one that failed with an error of its own would let this timer go.
             webkit_web_view_stop_loading(self->view_.get());
             return G_SOURCE_REMOVE;
         },
