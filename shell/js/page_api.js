@@ -2,10 +2,13 @@
 // shell's part in the web process gives each top-level document (one for calls with raw
 // bytes), which this takes and removes before any script of the page can see them.
 (() => {
-    const post = globalThis.__shellConnect;
-    const postBytes = globalThis.__shellConnectBytes;
-    delete globalThis.__shellConnect;
-    delete globalThis.__shellConnectBytes;
+    // The texts in capitals are the native side's own, put in when the shell builds this.
+    const connectName = __CONNECT_FUNCTION__;
+    const connectBytesName = __CONNECT_BYTES_FUNCTION__;
+    const post = globalThis[connectName];
+    const postBytes = globalThis[connectBytesName];
+    delete globalThis[connectName];
+    delete globalThis[connectBytesName];
     if (window.__SHELL__ || typeof post !== "function" || typeof postBytes !== "function") {
         return;
     }
@@ -15,6 +18,8 @@
     const largestCall = __LARGEST_CALL__;
     const tooLargeText = __TOO_LARGE_TEXT__;
     const tooLargeBytes = __TOO_LARGE_BYTES__;
+    const commandNameRefusal = __COMMAND_NAME_REFUSAL__;
+    const deliveryEvent = __EVENT_DELIVERY__;
     let nextId = 1;
 
     // A raw-bytes answer comes as `bytes`, a Uint8Array of its own, beside empty texts.
@@ -47,7 +52,7 @@
     function invoke(cmd, args = {}, options) {
         return new Promise((resolve, reject) => {
             if (typeof cmd !== "string") {
-                reject("the command name must be a string");
+                reject(commandNameRefusal);
                 return;
             }
             const id = nextId++;
@@ -84,7 +89,8 @@
     }
 
     // Events: the native side keeps (event, target, listener id) per document and delivers
-    // through the bridge world as "__shell:event" DOM events naming the listeners they reach.
+    // through the shell's script world as DOM events (deliveryEvent) naming the listeners
+    // they reach.
     // Ids start at a random point so that a late registration of the document just left can
     // never be mistaken for one of this document's listeners.
     const listeners = new Map();
@@ -96,7 +102,7 @@
         return invoke("plugin:event|unlisten", { event, handler: id });
     };
 
-    document.addEventListener("__shell:event", (delivered) => {
+    document.addEventListener(deliveryEvent, (delivered) => {
         let message;
         try {
             message = JSON.parse(delivered.detail);

@@ -4,10 +4,12 @@
 #include "kit/main_thread.hpp"
 #include "web_context.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
+#include <iterator>
 #include <utility>
 
 namespace shell {
@@ -77,18 +79,22 @@ void present_first_visible_window(const Application::Impl& app) {
 } // namespace
 
 GRef<WebKitUserContentManager> Application::Impl::make_content_manager() const {
-    GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
-    // The page's global object and the modules' scripts, before any script of the page.
+    // Every page script, in the order they run at document start, before any script of the
+    // page: the features' (the frame guard), the page's global object, the modules'. A
+    // window a page opens shares its opener's manager, so each script is added here once.
+    std::vector<PageScript> scripts = WindowFeatures::page_scripts();
     if (description_.global_page_api) {
         for (const std::string& script : description_.page_api_scripts) {
-            webkit_user_content_manager_add_script(content.get(), user_script(script, true).get());
+            scripts.push_back(PageScript{script, true});
         }
     }
     for (const auto& module : modules_) {
-        for (const PageScript& script : module->page_scripts()) {
-            webkit_user_content_manager_add_script(
-                content.get(), user_script(script.source, script.top_frame_only).get());
-        }
+        std::ranges::move(module->page_scripts(), std::back_inserter(scripts));
+    }
+    GRef<WebKitUserContentManager> content = adopt(webkit_user_content_manager_new());
+    for (const PageScript& script : scripts) {
+        webkit_user_content_manager_add_script(
+            content.get(), user_script(script.source, script.top_frame_only).get());
     }
     return content;
 }

@@ -24,6 +24,10 @@ std::shared_ptr<DesktopNotifier> WindowFeatures::notifier() {
     return notifier_;
 }
 
+std::vector<PageScript> WindowFeatures::page_scripts() {
+    return {frame_guard()};
+}
+
 void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
                             WebKitWebView* opener) {
     attach_command_bridge(app_, window);

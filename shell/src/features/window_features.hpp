@@ -6,6 +6,7 @@
 #include "application_interface.hpp"
 #include "document_watch/document_watch.hpp"
 #include "pop_ups/pop_up_rule.hpp"
+#include "shell/module.hpp"
 
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ class WindowFeatures {
     WindowFeatures(const WindowFeatures&) = delete;
     WindowFeatures& operator=(const WindowFeatures&) = delete;
 
+    // What the features run in every frame of every page, before any other script.
+    static std::vector<PageScript> page_scripts();
     // For each window the application makes, with the view of the page that opened it if any.
     void attach(const std::shared_ptr<GtkWebviewWindow>& window, WebKitWebView* opener);
     std::shared_ptr<DesktopNotifier> notifier();

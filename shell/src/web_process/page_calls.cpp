@@ -15,6 +15,8 @@ namespace {
 
 using shell::adopt;
 using shell::call_message;
+using shell::connect_bytes_function;
+using shell::connect_function;
 using shell::GError_ptr;
 using shell::GRef;
 using shell::GVariant_ptr;
@@ -22,10 +24,6 @@ using shell::largest_call;
 using shell::left_document_refusal;
 using shell::out;
 using shell::too_large_refusal;
-
-// The page side's globals, which it takes and removes before any script of the page runs.
-constexpr const char* connect_name = "__shellConnect";
-constexpr const char* connect_bytes_name = "__shellConnectBytes";
 
 // settle(replyText, failureText[, bytes]): a reply's text, a failure's text, or a raw-bytes
 // answer as a Uint8Array (then both texts are empty). Text answers pass no third argument:
@@ -134,6 +132,8 @@ void send_call(const char* text, JSCValue* settler, JSCValue* bytes, Binding* bi
 // post(text, settle) and postBytes(text, settle, bytes). Two functions, because the engine
 // makes a script value for every argument a function declares, on every call: a third one
 // for every call slowed small calls by a third.
+// Engine: WebKitGTK 2.50's JavaScriptCore GLib API (seen with 2.50.6); one function would do
+// once an argument a call leaves out costs nothing.
 void post(const char* text, JSCValue* settler, gpointer data) {
     send_call(text, settler, nullptr, static_cast<Binding*>(data));
 }
@@ -166,8 +166,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     }
     GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    give_function(context.get(), page, frame, connect_name, G_CALLBACK(post), 2);
-    give_function(context.get(), page, frame, connect_bytes_name, G_CALLBACK(post_bytes), 3);
+    give_function(context.get(), page, frame, connect_function, G_CALLBACK(post), 2);
+    give_function(context.get(), page, frame, connect_bytes_function, G_CALLBACK(post_bytes), 3);
     shell::watch_link_clicks(page, frame);
 }
 

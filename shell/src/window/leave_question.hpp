@@ -3,6 +3,9 @@
 // closes or the page is left: a dialog of the window's own, with Stay as the default answer.
 // The shell asks it rather than the engine so that it knows while the question is open: a
 // second close request meanwhile must not count as the user agreeing.
+// Engine: WebKitGTK 2.50 (seen with 2.50.6) draws its own before-unload question inside the
+// view, and a second webkit_web_view_try_close() while it is open closes the page as if the
+// user had agreed; this can go once a close request waits for the question's answer.
 
 #include "shell/gobject.hpp"
 

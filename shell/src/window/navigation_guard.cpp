@@ -17,7 +17,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string_view target = uri ? uri : "";
     if (page.own_load.admits(target) ||
-        may_navigate_top_level(page.address_before_commit(), target,
+        may_navigate_top_level(page.uri_before_commit(), target,
                                webkit_navigation_action_is_redirect(action))) {
         return FALSE;
     }

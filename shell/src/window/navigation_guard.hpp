@@ -17,7 +17,7 @@ struct GuardedPage {
 
     // What counts as the window's address until its first commit: for a window a page
     // opened, that page's; for any other, nothing.
-    const std::string& address_before_commit() const {
+    const std::string& uri_before_commit() const {
         return committed_uri.empty() ? opener_uri : committed_uri;
     }
 };

@@ -37,6 +37,8 @@ void serve_builtin(WebKitURISchemeRequest* request, gpointer data) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The engine takes a response's type from these headers once they are set; without it
     // here, nosniff would refuse the built-in style sheets and scripts.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) then ignores the type set above; once it keeps
+    // it, the header need not repeat it.
     soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
     for (const auto& [name, value] : answer.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());

@@ -264,7 +264,7 @@ void GtkWebviewWindow::release_held() {
 }
 
 void GtkWebviewWindow::run_now(const Script& script) {
-    const char* world = script.world == ScriptWorld::Shell ? bridge_world : nullptr;
+    const char* world = script.world == ScriptWorld::Shell ? shell_world : nullptr;
     webkit_web_view_evaluate_javascript(web_view_, script.source.data(),
                                         static_cast<gssize>(script.source.size()), world, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -281,6 +281,7 @@ gboolean GtkWebviewWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
         return TRUE;
     }
     // Asked twice while the page decides, the engine would take the second as the answer.
+    // Engine: WebKitGTK 2.50; leave_question.hpp says when this can go.
     if (!std::exchange(self->close_asked_, true)) {
         webkit_web_view_try_close(self->web_view_);
     }

@@ -48,7 +48,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     // The address of the document now shown: the last committed main-frame address, not
     // the one a navigation has only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
-    const std::string& address_before_commit() const { return guarded_.address_before_commit(); }
+    const std::string& uri_before_commit() const { return guarded_.uri_before_commit(); }
     void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
 
     // Loads `uri` (or the whole `request`, a form's body included) as the window's own

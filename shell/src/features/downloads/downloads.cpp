@@ -177,6 +177,9 @@ class Transfer {
         // An unasked file is fetched into a private folder while the question is open, so
         // that waiting files hold no connection the page's other files queue behind; only
         // the user's yes moves it into the download folder.
+        // Engine: WebKitGTK 2.50 (seen with 2.50.6) keeps a download's connection open and
+        // unread until its destination is set, and a server gets only a few connections;
+        // this can go once a download waiting for its destination lets its connection go.
         if (!approved_ && !make_private_folder(waiting_folder())) {
             give_up("the folder " + waiting_folder() + " cannot be made: " + std::strerror(errno));
             return;

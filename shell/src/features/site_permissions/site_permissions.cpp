@@ -290,14 +290,11 @@ class ViewPermissions {
     std::deque<GRef<WebKitNotification>> notices_;
 };
 
-WebKitUserScript* frame_guard() {
-    static WebKitUserScript* script = webkit_user_script_new(
-        std::string(scripts::frame_guard).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    return script;
-}
-
 } // namespace
+
+PageScript frame_guard() {
+    return PageScript{std::string(scripts::frame_guard), false};
+}
 
 std::string origin_of(std::string_view uri) {
     if (uri.empty()) {
@@ -334,7 +331,6 @@ void SitePermissions::watch(GtkWebviewWindow& window) {
     // Without this the engine offers pages no camera, microphone or screen at all; with it,
     // each use is the user's answer to a question.
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
-    webkit_user_content_manager_add_script(window.content_manager(), frame_guard());
     watch_clipboard_owner();
     g_object_set_data_full(G_OBJECT(view), "shell-site-permissions",
                            std::make_unique<ViewPermissions>(shared_from_this(), view).release(),

@@ -5,6 +5,7 @@
 // the answer kept per origin where the user asks for that.
 
 #include "shell/description.hpp"
+#include "shell/module.hpp"
 #include "site_permissions/desktop_notifications.hpp"
 #include "site_permissions/remembered_answers.hpp"
 
@@ -38,6 +39,10 @@ class SitePermissions : public std::enable_shared_from_this<SitePermissions> {
     RememberedAnswers remembered_;
     DesktopNotifications notifications_;
 };
+
+// Refuses a frame of another origin than its page all that would ask the user. It must run
+// first in every frame, before any other script could keep the functions it replaces.
+PageScript frame_guard();
 
 // "scheme://host[:port]" of an address, or empty for one without an origin of its own.
 std::string origin_of(std::string_view uri);

@@ -3,6 +3,10 @@
 // content: the window's own load, which no page asked for. It is tied to the address the
 // shell loads, so that no other navigation, a page's or a frame's, can use it up or ride on
 // it, and it lasts until the main frame's load of that address has committed or failed.
+// Engine: WebKitGTK 2.50 (seen with 2.50.6) gives the navigation decision of the shell's own
+// webkit_web_view_load_request() the same type, WEBKIT_NAVIGATION_TYPE_OTHER, as a page's
+// script navigation, and does not say which frame navigates; this can go once a navigation
+// action says that the application started it, and for which frame.
 
 #include <optional>
 #include <string>

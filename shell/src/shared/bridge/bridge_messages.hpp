@@ -18,6 +18,18 @@ inline constexpr const char* reply_message = "shell:reply";
 // The address of a link the user's own click activated in a top-level document, unanswered.
 inline constexpr const char* link_click_message = "shell:link-click";
 
+// The functions the shell's part in the web process gives each top-level document's script
+// world, one for calls and one for calls with raw bytes, which the page API takes away before
+// any script of the page runs.
+inline constexpr const char* connect_function = "__shellConnect";
+inline constexpr const char* connect_bytes_function = "__shellConnectBytes";
+// The DOM event by which the shell's script world hands the page API the events it delivers.
+inline constexpr const char* event_delivery = "__shell:event";
+
+// What either side answers a call with whose command name is not a string: the page API
+// before it sends one, the native side (after "malformed command call: ") should one come.
+inline constexpr const char* command_name_refusal = "the command name must be a string";
+
 // What either side answers a call with that comes from a document its window no longer shows.
 inline constexpr const char* left_document_refusal =
     "the document that made this call is no longer shown";

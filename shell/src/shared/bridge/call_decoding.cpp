@@ -92,7 +92,7 @@ Result<ParsedCall> parse_call(nlohmann::json& message,
     }
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) {
-        return Error{"malformed command call: the command name must be a string"};
+        return Error{std::string("malformed command call: ") + command_name_refusal};
     }
     ParsedCall call{cmd->get<std::string>(), nlohmann::json::object()};
     if (bytes) {

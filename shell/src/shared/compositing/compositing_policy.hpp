@@ -2,6 +2,10 @@
 // How the engine composites pages, chosen from what the desktop offers. Accelerated
 // compositing on a desktop without hardware GL (a virtual X server, most virtual machines,
 // remote desktops) runs the GL rasterizer on the CPU: slower to start, heavier, for nothing.
+// Engine: WebKitGTK 2.50 (seen with 2.50.6) composites with GL wherever a GL driver loads, a
+// software one included, and reads the one switch that keeps both its processes off GL from
+// the environment (WEBKIT_DISABLE_COMPOSITING_MODE); this can go once the engine itself
+// draws on the CPU where it finds no hardware GL.
 
 namespace shell {
 

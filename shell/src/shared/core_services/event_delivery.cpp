@@ -1,6 +1,9 @@
 #include "core_services/event_delivery.hpp"
 
+#include "bridge/bridge_messages.hpp"
 #include "shell/json_text.hpp"
+
+#include <string>
 
 namespace shell {
 
@@ -9,8 +12,8 @@ std::string delivery_script(std::string_view event, const nlohmann::json& payloa
     const nlohmann::json message = {
         {"event", event}, {"payload", payload}, {"listeners", listeners}};
     const std::string detail = json_text(nlohmann::json(json_text(message)));
-    return "document.dispatchEvent(new CustomEvent(\"__shell:event\", { detail: " + detail +
-           " }));";
+    return "document.dispatchEvent(new CustomEvent(" + json_text(event_delivery) +
+           ", { detail: " + detail + " }));";
 }
 
 } // namespace shell

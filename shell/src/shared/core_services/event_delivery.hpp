@@ -8,10 +8,10 @@
 
 namespace shell {
 
-// The script that hands an event to a document's listeners. It runs in the bridge's own
-// script world and reaches the page through a DOM event ("__shell:event") whose detail is the
-// JSON text {event, payload, listeners}, so nothing about the delivery is exposed to the
-// page's frames.
+// The script that hands an event to a document's listeners. It runs in the shell's script
+// world and reaches the page API through a DOM event (bridge_messages.hpp's event_delivery)
+// whose detail is the JSON text {event, payload, listeners}, so nothing about the delivery is
+// exposed to the page's frames.
 std::string delivery_script(std::string_view event, const nlohmann::json& payload,
                             const std::vector<std::uint64_t>& listeners);
 

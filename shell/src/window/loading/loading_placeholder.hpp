@@ -5,6 +5,10 @@
 // draws this at once and keeps it turning whatever the engine does. A page that is long in
 // coming gets a line saying which server is still awaited. It gives way for good as soon as
 // the engine asks the user something, which it would otherwise hide.
+// Engine: WebKitGTK 2.50 (seen with 2.50.6) without accelerated compositing stops painting
+// a page once a navigation away from it begins, so what the loading page draws itself, its
+// ring or a hint, stands still or vanishes; this can go once the engine keeps painting a page
+// until the next one commits, and paints the first one as soon as it has it.
 
 #include "recovery/engine_prompts.hpp"
 #include "shell/gobject.hpp"

@@ -91,6 +91,8 @@ void EnginePrompts::watch_sign_in(WebKitAuthenticationRequest* request) {
 bool EnginePrompts::cancel_sign_in_on(const GdkEventKey* event) {
     // Escape is Cancel in a dialog; the engine's sign-in has only the button. The key comes
     // here from the prompt, the view's child that holds the focus.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) binds no key to the Cancel of the sign-in it
+    // draws in the view; this can go once Escape cancels it there.
     GtkWidget* prompt = gtk_container_get_focus_child(GTK_CONTAINER(view_.get()));
     if (event->keyval != GDK_KEY_Escape || !in_view_ || !sign_in_ || prompt == nullptr) {
         return false;

@@ -155,7 +155,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         self->refusal_shown_ = self->sign_in_ ? std::string(address) : std::string();
         self->sign_in_.reset();
         self->committed_form_ = std::move(self->loading_form_);
-        self->committed_uri_ = address;
+        self->committed_address_ = address;
         if (without_query(address) != error_page_uri) {
             // A page of its own replaced the error page: nothing is left to try again.
             self->shown_.reset();
@@ -243,6 +243,9 @@ gboolean PageRecovery::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     // while our error page is the page on screen. The wish is let through to serve(), which
     // acts on it: a load started while this navigation is refused, from here or soon after,
     // is cancelled with it.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) cancels with an ignored navigation a load
+    // the application starts meanwhile; this can go, and the retry start here, once an
+    // ignored navigation leaves such a load alone.
     if (self->shown_ && self->showing_error_page()) {
         webkit_policy_decision_use(decision);
     } else {
@@ -277,7 +280,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
     // form again, which the user is asked about first.
     GRef<WebKitURIRequest> form = std::move(self->loading_form_);
     if (!form || uri_of(form.get()) != address) {
-        form = address == self->committed_uri_ ? retain(self->committed_form_.get()) : nullptr;
+        form = address == self->committed_address_ ? retain(self->committed_form_.get()) : nullptr;
     }
     if (form) {
         const LoadFailure failure = as_form_failure(
@@ -300,7 +303,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
                     false});
         return;
     }
-    if (address.empty() || (address == self->committed_uri_ && !is_shell_page(address))) {
+    if (address.empty() || (address == self->committed_address_ && !is_shell_page(address))) {
         webkit_web_view_reload(view);
     } else {
         // The shell's own page is asked for anew; a page that was on its way is gone on to.
@@ -390,7 +393,10 @@ void PageRecovery::arm_bound() {
             auto* self = static_cast<PageRecovery*>(data);
             self->answer_source_ = 0;
             self->answer_timed_out_ = true;
-            // The engine reports the stopped load as failed; see on_load_failed.
+            // The engine reports the stopped load as cancelled, as it does one a new load
+            // replaced, so on_load_failed tells the two apart by answer_timed_out_.
+            // Engine: WebKitGTK 2.50's API (seen with 2.50.6) has no time limit for a load;
+            // one that failed with an error of its own would let this timer go.
             webkit_web_view_stop_loading(self->view_.get());
             return G_SOURCE_REMOVE;
         },
@@ -516,7 +522,7 @@ void PageRecovery::stop_timer(guint& source) {
 }
 
 bool PageRecovery::showing_error_page() const {
-    return without_query(committed_uri_) == error_page_uri;
+    return without_query(committed_address_) == error_page_uri;
 }
 
 } // namespace shell

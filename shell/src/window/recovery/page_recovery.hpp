@@ -94,7 +94,7 @@ class PageRecovery {
     GRef<WebKitURIRequest> loading_form_;
     GRef<WebKitURIRequest> committed_form_; // the page on screen is this form's answer
     std::unique_ptr<ResendQuestion> resend_question_;
-    std::string committed_uri_;
+    std::string committed_address_;
     RetryDelay retry_delay_;
     ReloadBudget reload_budget_;
     guint retry_source_ = 0;

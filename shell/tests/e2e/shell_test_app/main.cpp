@@ -6,19 +6,24 @@
 //                                          nor minimizable), child (a second window whose
 //                                          parent is main), remote=PATTERN (remote pages
 //                                          of window main at addresses matching PATTERN
-//                                          get the app module's defaults)
+//                                          get the app module's defaults), console (what
+//                                          pages write to their console, their scripts'
+//                                          errors among it, goes to standard error)
 // Pages of any window may call its own commands (test_commands.hpp).
 #include "test_commands.hpp"
 #include "test_program.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <shell/access.hpp>
 #include <shell/application.hpp>
 #include <shell/embedded_frontend.hpp>
+#include <shell/module.hpp>
 #include <shell/page_api.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+#include <webkit2/webkit2.h>
 
 namespace {
 
@@ -85,6 +90,19 @@ shell::access::Capability granted_window() {
     return {"granted-window", {"granted"}, {}, shell::access::LocalOrigin{}, {"core:default"}};
 }
 
+// Lets the engine write the console of every window's pages, pop-ups' included, where the
+// program's own messages go.
+class PageConsole final : public shell::Module {
+  public:
+    std::string_view name() const override { return "console"; }
+    std::vector<shell::CommandSpec> commands() const override { return {}; }
+    bool handle(shell::ModuleCall&) override { return false; }
+    void window_opened(shell::Application&, shell::WebviewWindow& window) override {
+        webkit_settings_set_enable_write_console_messages_to_stdout(
+            webkit_web_view_get_settings(window.web_view()), TRUE);
+    }
+};
+
 shell::ApplicationDescription describe(std::string page) {
     auto description = shell::test_program::describe(
         "main", std::move(page), {std::string(shell::page_api_script())},
@@ -98,6 +116,7 @@ shell::ApplicationDescription describe(std::string page) {
 int main(int argc, char** argv) {
     const std::string scenario = argc > 1 ? argv[1] : "";
     shell::ApplicationDescription description;
+    bool console = false;
     if (scenario == "pages" && argc > 2) {
         description = describe(argv[2]);
     } else if (scenario == "options" && argc > 2) {
@@ -124,6 +143,8 @@ int main(int argc, char** argv) {
                                                     {},
                                                     shell::access::RemoteOrigin{{option.substr(7)}},
                                                     {"core:app:default"}});
+            } else if (option == "console") {
+                console = true;
             }
         }
     } else {
@@ -132,5 +153,8 @@ int main(int argc, char** argv) {
     }
     auto builder = shell::ApplicationBuilder::with_defaults();
     builder.set_command_handler(shell_test_app::handle_test_command);
+    if (console) {
+        builder.add_extension(std::make_unique<PageConsole>());
+    }
     return shell::test_program::run(std::move(builder), std::move(description));
 }
