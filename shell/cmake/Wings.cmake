@@ -9,18 +9,6 @@
 #   shell_wing(<name> FLOOR <floor> SOURCES <file>... [USES <wing>...] [LIBRARIES <target>...])
 set(SHELL_FLOORS shared window features application)
 
-# The toolkit's, the engine's and the JSON library's headers are most of what every part
-# compiles: they are compiled once, and every wing reuses that.
-option(SHELL_PRECOMPILED_HEADERS "Compile the large library headers once for all the shell's parts" ON)
-if(SHELL_PRECOMPILED_HEADERS)
-  add_library(shell_precompiled OBJECT ${CMAKE_CURRENT_LIST_DIR}/precompiled.cpp)
-  target_link_libraries(shell_precompiled PUBLIC nlohmann_json::nlohmann_json PkgConfig::GTK
-    PkgConfig::WEBKIT)
-  target_precompile_headers(shell_precompiled PUBLIC
-    <functional> <map> <memory> <string> <string_view> <vector>
-    <nlohmann/json.hpp> <gtk/gtk.h> <webkit2/webkit2.h>)
-endif()
-
 function(shell_wing name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FLOOR" "SOURCES;USES;LIBRARIES")
   list(FIND SHELL_FLOORS "${arg_FLOOR}" level)
@@ -42,10 +30,5 @@ function(shell_wing name)
   target_include_directories(${name} PUBLIC ${shell_SOURCE_DIR}/include
                                             ${shell_SOURCE_DIR}/src/${arg_FLOOR})
   target_link_libraries(${name} PUBLIC shell_result ${arg_USES} ${arg_LIBRARIES})
-  if(SHELL_PRECOMPILED_HEADERS)
-    target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json PkgConfig::GTK
-      PkgConfig::WEBKIT)
-    target_precompile_headers(${name} REUSE_FROM shell_precompiled)
-  endif()
   set_property(GLOBAL APPEND PROPERTY SHELL_WINGS ${name})
 endfunction()
