@@ -63,11 +63,10 @@ constexpr guint quiet_after_large_ms = 1000;
 
 // Once large calls have been quiet for a moment, the allocator returns the blocks freed with
 // them to the system, and the script engine is asked to collect the page's copies of their
-// text (the call's JSON and the answer). The engine runs a collection it was asked for at its
-// next rendering update, which a page that draws nothing never has: a frame requested from a
-// script world of our own gives it one, unseen by the page. Without all this each such call
-// leaves tens of megabytes until the page's own allocations start a collection. Small calls
-// never pay for it.
+// text (the call's JSON and the answer). Without it the blocks stay with the allocator, and
+// the strings wait for the page's own allocations to start a collection; each such call
+// leaves tens of megabytes. The engine takes the request as a hint: it may collect later.
+// Small calls never pay for it.
 void give_back_after_large_call(WebKitFrame* frame) {
     static GWeakRef last_frame; // any frame of the process reaches the engine's one heap
     static guint pending = 0;
@@ -84,11 +83,6 @@ void give_back_after_large_call(WebKitFrame* frame) {
                 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                 JSGarbageCollect(webkit_frame_get_javascript_global_context(frame.get()));
                 G_GNUC_END_IGNORE_DEPRECATIONS
-                static WebKitScriptWorld* const own_world = webkit_script_world_new();
-                GRef<JSCContext> context =
-                    adopt(webkit_frame_get_js_context_for_script_world(frame.get(), own_world));
-                GRef<JSCValue> ignored = adopt(
-                    jsc_context_evaluate(context.get(), "requestAnimationFrame(() => {})", -1));
             }
             malloc_trim(0);
             return G_SOURCE_REMOVE;
