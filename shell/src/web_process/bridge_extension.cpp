@@ -7,11 +7,8 @@
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 
-#include <JavaScriptCore/JSBase.h>
 #include <cstring>
 #include <jsc/jsc.h>
-#include <malloc.h>
-#include <memory>
 #include <string>
 #include <webkit2/webkit-web-extension.h>
 
@@ -34,8 +31,7 @@ constexpr const char* connect_bytes_name = "__shellConnectBytes";
 
 // settle(replyText, failureText[, value]): a reply's text, a failure's text, or a raw-bytes
 // answer as a Uint8Array or a long string answer as the string itself (then both texts are
-// empty). Text answers pass no third argument:
-// every call pays for a value made for it.
+// empty). Text answers pass no third argument: every call pays for a value made for it.
 void settle(JSCValue* settle, const char* reply, const char* failure, JSCValue* value = nullptr) {
     GRef<JSCValue> ignored =
         value ? adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
@@ -57,56 +53,12 @@ GRef<JSCValue> byte_array(JSCContext* context, GVariant* bytes) {
     return array;
 }
 
-// A call or answer this large leaves garbage worth giving back.
-constexpr std::size_t large_call = 1024 * 1024;
-constexpr guint quiet_after_large_ms = 1000;
-
-// Once large calls have been quiet for a moment, the allocator returns the blocks freed with
-// them to the system, and the script engine is asked to collect the page's copies of their
-// text (the call's JSON and the answer). Without it the blocks stay with the allocator, and
-// the strings wait for the page's own allocations to start a collection; each such call
-// leaves tens of megabytes. The engine takes the request as a hint: it may collect later.
-// Small calls never pay for it.
-void give_back_after_large_call(WebKitFrame* frame) {
-    static GWeakRef last_frame; // any frame of the process reaches the engine's one heap
-    static guint pending = 0;
-    g_weak_ref_set(&last_frame, frame);
-    if (pending) {
-        g_source_remove(pending);
-    }
-    pending = g_timeout_add_full(
-        G_PRIORITY_LOW, quiet_after_large_ms,
-        [](gpointer) {
-            pending = 0;
-            GRef<WebKitFrame> frame = adopt(static_cast<WebKitFrame*>(g_weak_ref_get(&last_frame)));
-            if (frame) {
-                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-                JSGarbageCollect(webkit_frame_get_javascript_global_context(frame.get()));
-                G_GNUC_END_IGNORE_DEPRECATIONS
-            }
-            malloc_trim(0);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
-}
-
-// A sent call waiting for its answer.
-struct Awaiting {
-    GRef<JSCValue> settler;
-    GRef<WebKitFrame> main_frame;
-    bool large;
-};
-
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<Awaiting> awaiting(static_cast<Awaiting*>(data));
-    const GRef<JSCValue>& settler = awaiting->settler;
+    GRef<JSCValue> settler = adopt(static_cast<JSCValue*>(data));
     GError_ptr error;
     GRef<WebKitUserMessage> reply = adopt(
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, out(error)));
     GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
-    if (awaiting->large || (parameters && g_variant_get_size(parameters) >= large_call)) {
-        give_back_after_large_call(awaiting->main_frame.get());
-    }
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
         settle(settler.get(), g_variant_get_string(parameters, nullptr), "");
         return;
@@ -186,10 +138,8 @@ void send_call(const char* text, JSCValue* settler, JSCValue* bytes, Binding* bi
         return;
     }
     WebKitUserMessage* message = webkit_user_message_new(call_message, parameters.get());
-    const bool large = g_variant_get_size(parameters.get()) >= large_call;
-    webkit_web_page_send_message_to_view(
-        page.get(), message, nullptr, on_reply,
-        new Awaiting{shell::retain(settler), std::move(main_frame), large});
+    webkit_web_page_send_message_to_view(page.get(), message, nullptr, on_reply,
+                                         g_object_ref(settler));
 }
 
 // post(text, settle) and postBytes(text, settle, bytes). Two functions, because the engine
