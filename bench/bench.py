@@ -136,8 +136,8 @@ def greet_round(build, subject, server, env, pin_cpu):
 
 
 def payload_round(build, subject, server, env):
-    """The payload page's timings, and the tree's memory before and 3 s after its 20 calls of
-    15 MiB."""
+    """The payload page's timings, and the tree's memory before (2.5 s after its mark) and 3 s
+    after its 20 calls of 15 MiB."""
     server.reset()
     process = launch(build, subject, server.origin + "/payloads", env)
     try:
@@ -146,7 +146,8 @@ def payload_round(build, subject, server, env):
             time.sleep(0.05)
         if server.arrival("/mark") is None:
             raise RuntimeError(f"{subject.name}: the payload page never reached its mark")
-        time.sleep(1.0)
+        # Late in the page's 3 s pause: the program gives memory back 1 s after large calls.
+        time.sleep(2.5)
         before = tree_memory(build, process.pid)[0]
         try:
             report = server.report(TIMEOUT_SECONDS * 4)

@@ -22,14 +22,15 @@
     const deliveryEvent = __EVENT_DELIVERY__;
     let nextId = 1;
 
-    // A raw-bytes answer comes as `bytes`, a Uint8Array of its own, beside empty texts.
-    const settle = (resolve, reject) => (text, failure, bytes) => {
+    // A raw-bytes answer comes as `value`, a Uint8Array of its own, and a long string answer
+    // as the string itself, beside empty texts.
+    const settle = (resolve, reject) => (text, failure, value) => {
         if (failure) {
             reject(failure);
             return;
         }
-        if (bytes instanceof Uint8Array) {
-            resolve(bytes);
+        if (value instanceof Uint8Array || typeof value === "string") {
+            resolve(value);
             return;
         }
         let reply;

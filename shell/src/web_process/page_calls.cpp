@@ -3,6 +3,7 @@
 // each call as a message of the document's own page, so the shell knows the window and the
 // document a call came from without taking the page's word for either. Frames get nothing.
 #include "bridge/bridge_messages.hpp"
+#include "bridge/call_parameters.hpp"
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 
@@ -17,6 +18,7 @@ using shell::adopt;
 using shell::call_message;
 using shell::connect_bytes_function;
 using shell::connect_function;
+using shell::GBytes_ptr;
 using shell::GError_ptr;
 using shell::GRef;
 using shell::GVariant_ptr;
@@ -25,13 +27,13 @@ using shell::left_document_refusal;
 using shell::out;
 using shell::too_large_refusal;
 
-// settle(replyText, failureText[, bytes]): a reply's text, a failure's text, or a raw-bytes
-// answer as a Uint8Array (then both texts are empty). Text answers pass no third argument:
-// every call pays for a value made for it.
-void settle(JSCValue* settle, const char* reply, const char* failure, JSCValue* bytes = nullptr) {
+// settle(replyText, failureText[, value]): a reply's text, a failure's text, or a raw-bytes
+// answer as a Uint8Array or a long string answer as the string itself (then both texts are
+// empty). Text answers pass no third argument: every call pays for a value made for it.
+void settle(JSCValue* settle, const char* reply, const char* failure, JSCValue* value = nullptr) {
     GRef<JSCValue> ignored =
-        bytes ? adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
-                                              JSC_TYPE_VALUE, bytes, G_TYPE_NONE))
+        value ? adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
+                                              JSC_TYPE_VALUE, value, G_TYPE_NONE))
               : adopt(jsc_value_function_call(settle, G_TYPE_STRING, reply, G_TYPE_STRING, failure,
                                               G_TYPE_NONE));
     // An exception from the page side's own code is its business, not the next call's.
@@ -57,6 +59,15 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
     GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
         settle(settler.get(), g_variant_get_string(parameters, nullptr), "");
+        return;
+    }
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ay)"))) {
+        // Made a script string straight from its UTF-8, with no reply text to parse.
+        GVariant_ptr member(g_variant_get_child_value(parameters, 0));
+        GBytes_ptr utf8(g_variant_get_data_as_bytes(member.get()));
+        GRef<JSCValue> string = adopt(
+            jsc_value_new_string_from_bytes(jsc_value_get_context(settler.get()), utf8.get()));
+        settle(settler.get(), "", "", string.get());
         return;
     }
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
@@ -90,7 +101,7 @@ bool shows_document_of(WebKitFrame* main_frame, JSCValue* settler) {
 // Returns nothing when the bytes are more than a call may carry.
 GVariant_ptr call_parameters(const std::string& document, const char* text, JSCValue* bytes) {
     if (!bytes || !jsc_value_is_typed_array(bytes)) {
-        return GVariant_ptr(g_variant_ref_sink(g_variant_new("(ss)", document.c_str(), text)));
+        return GVariant_ptr(g_variant_ref_sink(shell::call_text_parameters(document, text)));
     }
     const gsize size = jsc_value_typed_array_get_size(bytes);
     if (size > largest_call) {

@@ -64,3 +64,39 @@ def test_raw_bytes_go_and_come_back_as_bytes_up_to_the_limit(launch, server):
         "emptyEcho": ["Uint8Array", 0],
         "text": {"ok": True, "whole": True},
     }
+
+
+STRINGS_PAGE = """<!doctype html><title>strings</title><script>
+const invoke = window.__SHELL__.core.invoke;
+const run = "x".repeat(70000);
+const cases = {
+    ascii: run,
+    utf8: run + "\\u00e9\\ud83d\\ude00\\u2028",
+    nul: run + "\\u0000" + run,
+    escapes: "\\"\\\\\\n" + run + "\\t",
+    lone: run + "\\ud800",
+    short: "short",
+};
+(async () => {
+    const got = {};
+    for (const [name, text] of Object.entries(cases)) {
+        try {
+            const back = await invoke("echo", text);
+            got[name] = back === text ? "same" : typeof back + " " + String(back).length;
+        } catch (error) {
+            got[name] = "refused: " + error;
+        }
+    }
+    fetch("/report", { method: "POST", body: JSON.stringify(got) });
+})();
+</script>"""
+
+
+def test_string_answers_come_back_as_sent_long_or_short(launch, server):
+    # Long string answers go as their own UTF-8 rather than as reply text; what cannot
+    # (a NUL) goes as text. A lone surrogate is no JSON the reader takes.
+    launch(args=["pages", server.page("/strings", STRINGS_PAGE)])
+    assert server.report(timeout=60) == {
+        "ascii": "same", "utf8": "same", "nul": "same", "escapes": "same", "short": "same",
+        "lone": "refused: malformed command call: expected JSON text",
+    }

@@ -1,10 +1,13 @@
 // A call as a page posts it, read as the bridge reads it, then its arguments read the ways
 // commands read them (greet's name among them). Input up to a first NUL byte is the call's
 // text, and what follows that byte its raw-bytes payload; without a NUL, a call of text alone.
+// The whole input is also read as a call message's parameters, as a web process may send any.
 
 #include "bridge/call_decoding.hpp"
+#include "bridge/call_parameters.hpp"
 #include "bridge/json_reading.hpp"
 #include "shell/arguments.hpp"
+#include "shell/gobject.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quick.is_discarded() != plain.is_discarded() || (!plain.is_discarded() && quick != plain)) {
         __builtin_trap();
     }
+    const shell::GVariant_ptr parameters(g_variant_ref_sink(
+        g_variant_new_from_data(G_VARIANT_TYPE("(ss)"), data, size, FALSE, nullptr, nullptr)));
+    (void)shell::decode_call(shell::call_text_of(parameters.get()));
     auto decoded = shell::decode_call(text, bytes);
     if (!decoded.call) {
         return 0;

@@ -4,9 +4,11 @@
 #include "assets/builtin_address.hpp"
 #include "bridge/bridge_messages.hpp"
 #include "bridge/call_decoding.hpp"
+#include "bridge/call_parameters.hpp"
 #include "bridge/reply_text.hpp"
 
 #include <cstdint>
+#include <malloc.h>
 #include <optional>
 #include <span>
 
@@ -21,13 +23,40 @@ struct Listener {
     std::weak_ptr<GtkWebviewWindow> window;
 };
 
+// A call or answer this large leaves garbage worth giving back.
+constexpr std::size_t large_call = 1024 * 1024;
+constexpr guint quiet_after_large_ms = 1000;
+
+// Once large calls have been quiet for a moment, the allocator returns their freed blocks to
+// the system: once its threshold for mapping blocks of their own has grown past their size,
+// it keeps them for reuse, and each such call leaves tens of megabytes. Small calls never pay
+// for it.
+void give_back_after_large_call() {
+    static guint pending = 0;
+    if (pending) {
+        g_source_remove(pending);
+    }
+    pending = g_timeout_add_full(
+        G_PRIORITY_LOW, quiet_after_large_ms,
+        [](gpointer) {
+            pending = 0;
+            malloc_trim(0);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 // Answers the call's message with the reply, once.
-Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id) {
+Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id, bool large) {
     std::shared_ptr<WebKitUserMessage> held = retain(message);
-    return Resolver([held = std::move(held), id = std::move(id)](Reply answer) {
-        webkit_user_message_send_reply(
-            held.get(),
-            webkit_user_message_new(reply_message, reply_parameters(id, std::move(answer))));
+    return Resolver([held = std::move(held), id = std::move(id), large](Reply answer) {
+        GVariant* parameters = reply_parameters(id, std::move(answer));
+        const bool give_back = large || g_variant_get_size(parameters) >= large_call;
+        webkit_user_message_send_reply(held.get(),
+                                       webkit_user_message_new(reply_message, parameters));
+        if (give_back) {
+            give_back_after_large_call();
+        }
     });
 }
 
@@ -122,18 +151,19 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     auto* listener = static_cast<Listener*>(data);
     GVariant* parameters = webkit_user_message_get_parameters(message);
     const char* document = "";
-    const char* text = "";
+    std::string_view text;
     const bool well_formed =
         parameters && (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)")) ||
                        g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssay)")));
     std::optional<std::span<const std::uint8_t>> bytes;
     if (well_formed) {
         g_variant_get_child(parameters, 0, "&s", &document);
-        g_variant_get_child(parameters, 1, "&s", &text);
+        text = call_text_of(parameters);
         bytes = payload_bytes(parameters);
     }
     DecodedCall decoded = decode_call(text, bytes);
-    Resolver resolver = resolver_for(message, std::move(decoded.id));
+    const bool large = text.size() + (bytes ? bytes->size() : 0) >= large_call;
+    Resolver resolver = resolver_for(message, std::move(decoded.id), large);
     auto window = listener->window.lock();
     if (!window || !well_formed) {
         resolver.reject("malformed command call: expected JSON text");

@@ -12,8 +12,8 @@ namespace shell {
 // as bytes rather than as text. The address is the one the document had when its call
 // function was made.
 inline constexpr const char* call_message = "shell:call";
-// The answer to it, sent as the call message's reply: the answer's JSON text, or the bare
-// bytes of a command's raw-bytes answer.
+// The answer to it, sent as the call message's reply: the answer's JSON text ("s"), the bare
+// bytes of a command's raw-bytes answer ("ay"), or a long string answer's own UTF-8 ("(ay)").
 inline constexpr const char* reply_message = "shell:reply";
 // The address of a link the user's own click activated in a top-level document, unanswered.
 inline constexpr const char* link_click_message = "shell:link-click";

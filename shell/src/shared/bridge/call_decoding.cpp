@@ -12,30 +12,6 @@ namespace {
 // printing a JSON value recurse, and a page could otherwise exhaust the stack.
 constexpr int deepest_call = 128;
 
-bool nested_deeper_than(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 // The id of a call too deep to parse whole, so that its refusal still settles the page's
 // promise. The page puts the id first; the reader stops there, or where nesting begins.
 nlohmann::json leading_call_id(std::string_view text) {
@@ -112,10 +88,11 @@ DecodedCall decode_call(std::string_view text, std::optional<std::span<const std
     if (text.size() > largest_call) {
         return {leading_call_id(text), Error{too_large_refusal("text")}};
     }
-    if (nested_deeper_than(text, deepest_call)) {
+    std::optional<nlohmann::json> read = read_json(text, deepest_call);
+    if (!read) {
         return {leading_call_id(text), Error{"malformed command call: nested too deeply"}};
     }
-    nlohmann::json parsed = read_json(text);
+    nlohmann::json& parsed = *read;
     if (parsed.is_discarded()) {
         return {nullptr, Error{"malformed command call: expected JSON text"}};
     }

@@ -1,7 +1,10 @@
 #include "bridge/json_reading.hpp"
 
+#include "bridge/byte_scan.hpp"
+
 #include <cstddef>
 #include <glib.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,43 +23,53 @@ struct PlainString {
     std::size_t end;   // at the closing quote
 };
 
-bool plain_content(std::string_view content, bool ascii) {
-    return ascii || g_utf8_validate_len(content.data(), content.size(), nullptr);
-}
+struct TextShape {
+    bool deeper = false; // than the bound on nesting
+    std::vector<PlainString> plain_strings;
+};
 
-std::vector<PlainString> long_plain_strings(std::string_view text) {
-    std::vector<PlainString> found;
+// One pass over the text: how deep it nests outside its strings, and which of its strings are
+// long and plain.
+TextShape shape_of(std::string_view text, int deepest) {
+    TextShape shape;
+    int depth = 0;
     std::size_t ordinal = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '"') {
+        const char c = text[i];
+        if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                shape.deeper = true;
+                return shape;
+            }
+            continue;
+        }
+        if (c == ']' || c == '}') {
+            --depth;
+            continue;
+        }
+        if (c != '"') {
             continue;
         }
         const std::size_t begin = i + 1;
         bool plain = true;
         bool ascii = true;
-        std::size_t at = begin;
-        for (; at < text.size() && text[at] != '"'; ++at) {
-            const auto c = static_cast<unsigned char>(text[at]);
-            if (c == '\\') {
-                plain = false;
-                ++at; // the escaped character cannot end the string
-            } else if (c < 0x20) {
-                plain = false;
-            } else if (c >= 0x80) {
-                ascii = false;
-            }
+        std::size_t at = byte_scan::string_stop(text, begin, ascii);
+        while (at < text.size() && text[at] != '"') {
+            plain = false;
+            // An escaped character cannot end the string; a control character is refused.
+            at = byte_scan::string_stop(text, at + (text[at] == '\\' ? 2 : 1), ascii);
         }
         if (at >= text.size()) {
             break; // unterminated: the reader refuses it
         }
         if (plain && at - begin >= long_string &&
-            plain_content(text.substr(begin, at - begin), ascii)) {
-            found.push_back({ordinal, begin, at});
+            (ascii || g_utf8_validate_len(text.data() + begin, at - begin, nullptr))) {
+            shape.plain_strings.push_back({ordinal, begin, at});
         }
         ++ordinal;
         i = at;
     }
-    return found;
+    return shape;
 }
 
 // The reader's own tree builder, given each long string whole where the text it reads holds
@@ -88,12 +101,21 @@ class TakingStrings : public nlohmann::detail::json_sax_dom_parser<nlohmann::jso
 
 } // namespace
 
-nlohmann::json read_json(std::string_view text) {
-    const std::vector<PlainString> strings = long_plain_strings(text);
+std::optional<nlohmann::json> read_json(std::string_view text, int deepest) {
+    const TextShape shape = shape_of(text, deepest);
+    if (shape.deeper) {
+        return std::nullopt;
+    }
+    const std::vector<PlainString>& strings = shape.plain_strings;
     if (strings.empty()) {
         return nlohmann::json::parse(text, nullptr, false);
     }
+    std::size_t taken = 0;
+    for (const PlainString& string : strings) {
+        taken += string.end - string.begin;
+    }
     std::string shortened;
+    shortened.reserve(text.size() - taken);
     std::size_t copied = 0;
     for (const PlainString& string : strings) {
         shortened.append(text, copied, string.begin - copied);
@@ -106,6 +128,10 @@ nlohmann::json read_json(std::string_view text) {
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
     return result;
+}
+
+nlohmann::json read_json(std::string_view text) {
+    return *read_json(text, std::numeric_limits<int>::max());
 }
 
 } // namespace shell

@@ -1,7 +1,10 @@
 #include "bridge/reply_text.hpp"
 
+#include "bridge/byte_scan.hpp"
 #include "shell/json_text.hpp"
 
+#include <cstring>
+#include <glib.h>
 #include <memory>
 #include <string_view>
 
@@ -9,9 +12,7 @@ namespace shell {
 
 namespace {
 
-bool needs_escape(unsigned char c) {
-    return c < 0x20 || c >= 0x7f || c == '"' || c == '\\';
-}
+constexpr std::size_t long_string_answer = 4096;
 
 // A string as json_text writes it, without its per-byte cost on the long runs that need no
 // escaping: those are copied whole, the rest between them is left to json_text. UTF-8 never
@@ -20,13 +21,10 @@ void append_string(std::string& text, std::string_view value) {
     text += '"';
     std::size_t at = 0;
     while (at < value.size()) {
-        std::size_t end = at;
-        while (end < value.size() && !needs_escape(static_cast<unsigned char>(value[end]))) {
-            ++end;
-        }
+        std::size_t end = byte_scan::escape_stop(value, at);
         text.append(value, at, end - at);
         at = end;
-        while (end < value.size() && needs_escape(static_cast<unsigned char>(value[end]))) {
+        while (end < value.size() && byte_scan::escape_stop(value, end) == end) {
             ++end;
         }
         if (end > at) {
@@ -68,7 +66,15 @@ void append_value(std::string& text, const nlohmann::json& value) {
 
 std::string reply_text(const nlohmann::json& id, const Reply& answer) {
     // Written out rather than built as an object first: every call pays for this.
-    std::string text = "{\"id\":" + json_text(id);
+    std::string text;
+    // A long string answer is written once, into a buffer that already fits it.
+    const std::size_t said = !answer.ok ? answer.error.size()
+                             : answer.value.is_string()
+                                 ? answer.value.get_ref<const std::string&>().size()
+                                 : 0;
+    text.reserve(said + 64);
+    text += "{\"id\":";
+    text += json_text(id);
     if (!answer.ok) {
         text += ",\"ok\":false,\"error\":";
         append_string(text, answer.error);
@@ -89,7 +95,26 @@ GVariant* variant_of(const GVariantType* type, std::unique_ptr<Buffer> held, std
         [](gpointer held) { delete static_cast<Buffer*>(held); }, held.release());
 }
 
+// Whether a string answer goes as its own bytes: long enough that the reply text's escaping
+// and the page's parsing of it would cost, and valid UTF-8 without NUL, which the page side
+// reads it as.
+bool goes_as_its_bytes(const Reply& answer) {
+    if (!answer.ok || !answer.value.is_string()) {
+        return false;
+    }
+    const auto& value = answer.value.get_ref<const std::string&>();
+    return value.size() >= long_string_answer &&
+           (byte_scan::is_ascii(value) ? std::memchr(value.data(), '\0', value.size()) == nullptr
+                                       : g_utf8_validate_len(value.data(), value.size(), nullptr));
+}
+
 GVariant* reply_parameters(const nlohmann::json& id, Reply answer) {
+    if (goes_as_its_bytes(answer)) {
+        // "(ay)" with its one member is serialised as that member alone.
+        auto held = std::make_unique<std::string>(std::move(answer.value.get_ref<std::string&>()));
+        const std::size_t size = held->size();
+        return variant_of(G_VARIANT_TYPE("(ay)"), std::move(held), size);
+    }
     if (!answer.ok || !answer.value.is_binary()) {
         auto text = std::make_unique<std::string>(reply_text(id, answer));
         const std::size_t size = text->size() + 1; // a string variant holds its NUL

@@ -13,8 +13,9 @@ namespace shell {
 // text. ASCII only, whatever the value holds. For answers that are not raw bytes.
 std::string reply_text(const nlohmann::json& id, const Reply& answer);
 
-// The reply message's parameters, floating: a raw-bytes answer as its bare bytes ("ay",
-// taken over, not copied), any other as its reply text ("s").
+// The reply message's parameters, floating: a raw-bytes answer as its bare bytes ("ay"), a
+// long string answer in valid UTF-8 as its own bytes ("(ay)"), both taken over, not copied;
+// any other as its reply text ("s").
 GVariant* reply_parameters(const nlohmann::json& id, Reply answer);
 
 } // namespace shell

@@ -33,4 +33,26 @@ TEST(ReadJson, AgreesWithTheJsonReaderOnLongAndShortStrings) {
     }
 }
 
+TEST(ReadJson, RefusesNestingDeeperThanItsBoundBeforeReading) {
+    const std::string run(5000, 'a');
+    struct Case {
+        std::string text;
+        bool deeper;
+    };
+    for (const Case& c : {
+             Case{"[[[1]]]", false},
+             Case{"[[[[1]]]]", true},
+             Case{"[[[[", true}, // not JSON, but found deeper before it is read
+             Case{R"([[["[[[[", "\"[[[[", ")" + run + R"([[[["]]])", false},
+             Case{R"({"a":{"b":[")" + run + R"("]}})", false},
+             Case{R"({"a":{"b":{"c":[")" + run + R"("]}}})", true},
+         }) {
+        const auto got = shell::read_json(c.text, 3);
+        EXPECT_EQ(!got.has_value(), c.deeper) << c.text.substr(0, 40);
+        if (got) {
+            EXPECT_EQ(*got, nlohmann::json::parse(c.text, nullptr, false)) << c.text.substr(0, 40);
+        }
+    }
+}
+
 } // namespace

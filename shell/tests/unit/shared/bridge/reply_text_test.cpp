@@ -81,4 +81,27 @@ TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
     }
 }
 
+TEST(ReplyParameters, LongStringAnswersGoAsTheirOwnUtf8) {
+    const std::string run(5000, 'a');
+    for (const std::string& text : {run, run + "\u00e9\"\n" + run}) {
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(5, {true, text, {}})));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE("(ay)")));
+        shell::GVariant_ptr member(g_variant_get_child_value(sent.get(), 0));
+        gsize size = 0;
+        const auto* data =
+            static_cast<const char*>(g_variant_get_fixed_array(member.get(), &size, 1));
+        EXPECT_EQ(std::string(data, size), text);
+    }
+    // Short ones, invalid UTF-8, NULs and strings inside other values stay reply text.
+    for (const shell::Reply& reply :
+         {shell::Reply{true, "short", {}}, shell::Reply{true, run + "\xff", {}},
+          shell::Reply{true, run + std::string("\0", 1), {}},
+          shell::Reply{true, run + "\u00e9" + std::string("\0", 1), {}},
+          shell::Reply{true, json::array({run}), {}}, shell::Reply{false, nullptr, run}}) {
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(6, reply)));
+        ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_STRING));
+        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(6, reply));
+    }
+}
+
 } // namespace
