@@ -8,6 +8,8 @@ function(shell_bundle_web_process program)
   if(NOT imported)
     add_dependencies(${program} shell_web_process)
   endif()
+  # A new build of the part alone relinks the program, so the copy below is made again.
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:shell_web_process>")
   set(folder "$<TARGET_FILE_DIR:${program}>/../lib/$<TARGET_FILE_NAME:${program}>/web-process")
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
