@@ -1,6 +1,7 @@
 """Fixtures that run a program on the shell as a user would meet it: in its own X server, with
 a private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from outside. A
-conftest imports them all and names the program `launch` starts by default (`default_binary`)."""
+conftest imports them all and names the program `launch` starts by default (`default_binary`),
+and with them the hooks that spread the tests over parallel workers."""
 
 import json
 import os
@@ -10,6 +11,20 @@ import subprocess
 import pytest
 
 from harness import App, HttpServer, desktop_environment, session_bus, x_server
+
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "slow: waits long for what it checks; started first, so that it runs beside "
+                   "the others instead of holding the end of a parallel run")
+    # Tests that read one run of a program share it through a module fixture and name it as
+    # their xdist_group: the whole group then goes to one worker, which starts the run once.
+    if config.getoption("dist", "no") == "load":
+        config.option.dist = "loadgroup"
+
+
+def pytest_collection_modifyitems(items):
+    items.sort(key=lambda item: item.get_closest_marker("slow") is None)
 
 
 @pytest.fixture(scope="session")
