@@ -17,10 +17,18 @@ def pytest_configure(config):
     config.addinivalue_line(
         "markers", "slow: waits long for what it checks; started first, so that it runs beside "
                    "the others instead of holding the end of a parallel run")
-    # Tests that read one run of a program share it through a module fixture and name it as
+    # Tests that read one run of a program share it through a class fixture and name it as
     # their xdist_group: the whole group then goes to one worker, which starts the run once.
+    # A parallel run groups them so; its workers learn it from the controller (below).
     if config.getoption("dist", "no") == "load":
         config.option.dist = "loadgroup"
+    if getattr(config, "workerinput", {}).get("loadgroup"):
+        config.option.loadgroup = True
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_configure_node(node):
+    node.workerinput["loadgroup"] = node.config.getoption("dist") == "loadgroup"
 
 
 def pytest_collection_modifyitems(items):
