@@ -15,8 +15,8 @@ from harness import App, HttpServer, desktop_environment, session_bus, x_server
 
 def pytest_configure(config):
     config.addinivalue_line(
-        "markers", "slow: waits long for what it checks; started first, so that it runs beside "
-                   "the others instead of holding the end of a parallel run")
+        "markers", "slow: takes long (a real wait, or much work); started first, so that it "
+                   "runs beside the others instead of holding the end of a parallel run")
     # Tests that read one run of a program share it through a class fixture and name it as
     # their xdist_group: the whole group then goes to one worker, which starts the run once.
     # A parallel run groups them so; its workers learn it from the controller (below).

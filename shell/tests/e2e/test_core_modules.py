@@ -344,6 +344,7 @@ def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):
     ]
 
 
+@pytest.mark.slow
 def test_a_window_closed_mid_drag_takes_its_file_drops_along(launch, server, tmp_path):
     # The child window goes while a drag of files is over it; what watched it for drops goes
     # with it, so the main window's drops still arrive and the program ends cleanly (under
