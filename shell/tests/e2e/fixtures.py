@@ -24,6 +24,30 @@ def pytest_configure(config):
         config.option.dist = "loadgroup"
     if getattr(config, "workerinput", {}).get("loadgroup"):
         config.option.loadgroup = True
+    _end_rerun_readers_with_their_connection()
+
+
+def _end_rerun_readers_with_their_connection():
+    """pytest-rerunfailures 10 (Debian 12's) keeps a connection to each parallel worker and
+    reads it a byte at a time, but not to its end: once a worker has gone, its reader spins
+    on the closed socket for good, and these readers, one a worker, hold up the end of the
+    run by 10 to 25 s. This can go once the plugin ends the reader itself."""
+    try:
+        from pytest_rerunfailures import SocketDB
+    except ImportError:
+        return
+    if not hasattr(SocketDB, "_sock_recv"):
+        return
+
+    def receive(self, connection):
+        message = b""
+        while (byte := connection.recv(1)) != self.delim:
+            if not byte:
+                raise ConnectionResetError("the worker closed its connection")  # ends the reader
+            message += byte
+        return message.decode()
+
+    SocketDB._sock_recv = receive
 
 
 @pytest.hookimpl(optionalhook=True)
