@@ -191,6 +191,7 @@ def test_a_call_refused_before_it_is_read_still_settles(launch, server):
     ]
 
 
+@pytest.mark.slow
 def test_a_flood_of_calls_is_answered_and_the_program_lives_on(launch, server):
     # Tens of thousands of replies at once used to let the engine collect a reply's value
     # while it still read it, and the program died within seconds.

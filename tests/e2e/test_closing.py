@@ -133,6 +133,7 @@ def test_a_page_with_nothing_unsaved_closes_at_once(launch, server):
     assert app.wait_exit()[0] == 0
 
 
+@pytest.mark.slow
 def test_signals_end_the_program_without_asking(launch, server):
     # Also while the question is open: a signal is not the user closing the window.
     for number, asking in ((signal.SIGTERM, False), (signal.SIGHUP, False),

@@ -285,6 +285,7 @@ def test_retry_tries_again_at_once_when_the_server_has_come(launch, switchable, 
     shown_text(app, window, "the start-up page")
 
 
+@pytest.mark.slow
 def test_retry_leaves_the_tries_on_their_own_going(launch, switchable):
     app = launch(env={"STARTUP_URL": switchable.origin + "/start"})
     window = app.window()
@@ -303,16 +304,26 @@ FORM_PAGE = """<!doctype html><title>form</title><form method="post" action="/su
 <input name="note" value="hello world"></form><script>document.forms[0].submit();</script>"""
 
 
-def test_slow_answer_to_a_form_is_waited_for(launch, server):
+@pytest.mark.parametrize("bound,seconds", [
+    # One real wait in the program itself, past the 30 s loads were once cut off at.
+    pytest.param(None, 40, marks=pytest.mark.slow, id="the program's minutes"),
+    # The bound a load without an answer is held to does not hold a form's answer.
+    pytest.param("2", 5, id="2 s"),
+])
+def test_slow_answer_to_a_form_is_waited_for(launch, server, bound, seconds):
     def slow_answer(handler):
         body = handler.rfile.read(int(handler.headers["Content-Length"])).decode()
-        time.sleep(40)
+        time.sleep(seconds)
         handler._send(200, {"Content-Type": "text/html"}, f"<p>the form's answer: {body}</p>")
 
     server.page("/form", FORM_PAGE)
     server.routes["/submit"] = slow_answer
-    app = launch(env={"STARTUP_URL": server.origin + "/form"})
-    text = shown_text(app, app.window(), "the form's answer: note=hello+world", timeout=70)
+    if bound is None:
+        app = launch(env={"STARTUP_URL": server.origin + "/form"})
+    else:
+        app = launch(PROGRAM_TEST_APP, ["pages", "index.html", server.origin + "/form", bound])
+    text = shown_text(app, app.window(), "the form's answer: note=hello+world",
+                      timeout=seconds + 30)
     assert "could not be loaded" not in text
     assert [method for method, path, _ in server.requests if path == "/submit"] == ["POST"]
 

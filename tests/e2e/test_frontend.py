@@ -68,6 +68,7 @@ def test_loading_ring_turns_while_the_start_up_page_is_held_back(launch, server,
     assert solid_marks(first) != solid_marks(second)
 
 
+@pytest.mark.slow
 def test_a_start_up_page_long_in_coming_gets_a_hint_and_still_comes(launch, server, tmp_path):
     release = threading.Event()
 

@@ -1,6 +1,7 @@
 """Fixtures that run a program on the shell as a user would meet it: in its own X server, with
 a private D-Bus session bus, talking to HTTP servers on 127.0.0.1, observed from outside. A
-conftest imports them all and names the program `launch` starts by default (`default_binary`)."""
+conftest imports them all and names the program `launch` starts by default (`default_binary`),
+and with them the hooks that spread the tests over parallel workers."""
 
 import json
 import os
@@ -10,6 +11,52 @@ import subprocess
 import pytest
 
 from harness import App, HttpServer, desktop_environment, session_bus, x_server
+
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "slow: takes long (a real wait, or much work); started first, so that it "
+                   "runs beside the others instead of holding the end of a parallel run")
+    # Tests that read one run of a program share it through a class fixture and name it as
+    # their xdist_group: the whole group then goes to one worker, which starts the run once.
+    # A parallel run groups them so; its workers learn it from the controller (below).
+    if config.getoption("dist", "no") == "load":
+        config.option.dist = "loadgroup"
+    if getattr(config, "workerinput", {}).get("loadgroup"):
+        config.option.loadgroup = True
+    _end_rerun_readers_with_their_connection()
+
+
+def _end_rerun_readers_with_their_connection():
+    """pytest-rerunfailures 10 (Debian 12's) keeps a connection to each parallel worker and
+    reads it a byte at a time, but not to its end: once a worker has gone, its reader spins
+    on the closed socket for good, and these readers, one a worker, hold up the end of the
+    run by 10 to 25 s. This can go once the plugin ends the reader itself."""
+    try:
+        from pytest_rerunfailures import SocketDB
+    except ImportError:
+        return
+    if not hasattr(SocketDB, "_sock_recv"):
+        return
+
+    def receive(self, connection):
+        message = b""
+        while (byte := connection.recv(1)) != self.delim:
+            if not byte:
+                raise ConnectionResetError("the worker closed its connection")  # ends the reader
+            message += byte
+        return message.decode()
+
+    SocketDB._sock_recv = receive
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_configure_node(node):
+    node.workerinput["loadgroup"] = node.config.getoption("dist") == "loadgroup"
+
+
+def pytest_collection_modifyitems(items):
+    items.sort(key=lambda item: item.get_closest_marker("slow") is None)
 
 
 @pytest.fixture(scope="session")

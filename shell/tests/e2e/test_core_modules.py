@@ -11,7 +11,8 @@ import pytest
 from Xlib import X, display, protocol
 
 from conftest import SHELL_TEST_APP
-from harness import close_window, fails, ok, wait_until, x
+from harness import (App, HttpServer, close_window, desktop_environment, fails, ok, session_bus,
+                     wait_until, x)
 
 
 def write_png(path, width, height, rgba):
@@ -32,55 +33,125 @@ def open_page(launch, server, page, query="", env=None):
     return app, server.report()
 
 
-@pytest.fixture
-def queried(launch, server, tmp_path, home):
+@pytest.fixture(scope="class")
+def queried(display, tmp_path_factory):
+    """One run of the queries page, which the tests of a class only read; it ends with the
+    class, before other tests look for windows."""
+    tmp_path = tmp_path_factory.mktemp("queried")
+    home = tmp_path / "home"
     picture = write_png(tmp_path / "two.png", 2, 1, [10, 20, 30, 255, 40, 50, 60, 0])
-    app, results = open_page(launch, server, "modules.html", f"&png={picture}")
-    return app, results, home, tmp_path
+    with session_bus() as bus, HttpServer() as server:
+        app = App([str(SHELL_TEST_APP), "pages",
+                   f"modules.html?report={server.origin}/report&png={picture}"],
+                  desktop_environment(home, display, bus), tmp_path)
+        try:
+            yield app, server.report(), home, tmp_path
+        finally:
+            app.stop()
 
 
-def test_window_queries_report_the_real_window(queried):
-    app, r, _, _ = queried
-    assert ok(r["title"]) == "Shell Test" == ok(r["titleByLabel"])
-    assert ok(r["innerSize"]) == {"width": 640, "height": 480}
-    # No window manager runs under the test server, so there is no frame around the window.
-    assert ok(r["outerSize"]) == ok(r["innerSize"])
-    assert ok(r["scaleFactor"]) == 1
-    window = app.window()
-    info = x("xwininfo", "-id", window, env=app.env).stdout
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    assert ok(r["innerPosition"]) == {"x": int(fields["Absolute upper-left X"]),
-                                      "y": int(fields["Absolute upper-left Y"])}
-    assert ok(r["outerPosition"]) == ok(r["innerPosition"])
-    flags = {name: ok(r[name]) for name in (
-        "visible", "decorated", "resizable", "closable", "enabled", "maximizable",
-        "minimizable", "fullscreen", "maximized", "minimized", "alwaysOnTop")}
-    assert flags == {"visible": True, "decorated": True, "resizable": True, "closable": True,
-                     "enabled": True, "maximizable": True, "minimizable": True,
-                     "fullscreen": False, "maximized": False, "minimized": False,
-                     "alwaysOnTop": False}
-    assert isinstance(ok(r["focused"]), bool)
-    assert ok(r["theme"]) == "light"
-    assert ok(r["windows"]) == ["main"]
-    assert fails(r["titleOfMissing"]) == 'no window is labelled "nowhere"'
+@pytest.mark.xdist_group("queried")
+class TestTheQueriesPage:
+    """What one page learns by asking the core modules, each test reading a part of it."""
 
+    def test_window_queries_report_the_real_window(self, queried):
+        app, r, _, _ = queried
+        assert ok(r["title"]) == "Shell Test" == ok(r["titleByLabel"])
+        assert ok(r["innerSize"]) == {"width": 640, "height": 480}
+        # No window manager runs under the test server, so there is no frame around the window.
+        assert ok(r["outerSize"]) == ok(r["innerSize"])
+        assert ok(r["scaleFactor"]) == 1
+        window = app.window()
+        info = x("xwininfo", "-id", window, env=app.env).stdout
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        assert ok(r["innerPosition"]) == {"x": int(fields["Absolute upper-left X"]),
+                                          "y": int(fields["Absolute upper-left Y"])}
+        assert ok(r["outerPosition"]) == ok(r["innerPosition"])
+        flags = {name: ok(r[name]) for name in (
+            "visible", "decorated", "resizable", "closable", "enabled", "maximizable",
+            "minimizable", "fullscreen", "maximized", "minimized", "alwaysOnTop")}
+        assert flags == {"visible": True, "decorated": True, "resizable": True, "closable": True,
+                         "enabled": True, "maximizable": True, "minimizable": True,
+                         "fullscreen": False, "maximized": False, "minimized": False,
+                         "alwaysOnTop": False}
+        assert isinstance(ok(r["focused"]), bool)
+        assert ok(r["theme"]) == "light"
+        assert ok(r["windows"]) == ["main"]
+        assert fails(r["titleOfMissing"]) == 'no window is labelled "nowhere"'
 
-def test_monitors_match_the_x_screen(queried):
-    _, r, _, _ = queried
-    monitors = ok(r["monitors"])
-    assert len(monitors) == 1
-    screen = monitors[0]
-    assert screen["size"] == {"width": 1280, "height": 1024}
-    assert screen["position"] == {"x": 0, "y": 0}
-    assert screen["scaleFactor"] == 1
-    assert screen["workArea"] == {"position": {"x": 0, "y": 0},
-                                  "size": {"width": 1280, "height": 1024}}
-    assert "name" in screen
-    assert ok(r["current"]) == screen
-    assert ok(r["monitorAtCorner"]) == screen
-    assert ok(r["monitorFarAway"]) is None
-    assert ok(r["primary"]) in (screen, None)
-    assert "invalid args `x` for command `monitor_from_point`" in fails(r["monitorBadPoint"])
+    def test_monitors_match_the_x_screen(self, queried):
+        _, r, _, _ = queried
+        monitors = ok(r["monitors"])
+        assert len(monitors) == 1
+        screen = monitors[0]
+        assert screen["size"] == {"width": 1280, "height": 1024}
+        assert screen["position"] == {"x": 0, "y": 0}
+        assert screen["scaleFactor"] == 1
+        assert screen["workArea"] == {"position": {"x": 0, "y": 0},
+                                      "size": {"width": 1280, "height": 1024}}
+        assert "name" in screen
+        assert ok(r["current"]) == screen
+        assert ok(r["monitorAtCorner"]) == screen
+        assert ok(r["monitorFarAway"]) is None
+        assert ok(r["primary"]) in (screen, None)
+        assert "invalid args `x` for command `monitor_from_point`" in fails(r["monitorBadPoint"])
+
+    def test_webview_queries(self, queried):
+        _, r, _, _ = queried
+        assert ok(r["webviews"]) == [{"label": "main", "windowLabel": "main"}]
+        assert ok(r["webviewSize"]) == {"width": 640, "height": 480}
+        assert ok(r["webviewPosition"]) == {"x": 0, "y": 0}
+        assert fails(r["devtools"]) == 'developer tools are turned off in web view "main"'
+
+    def test_app_identity_and_named_folders(self, queried):
+        _, r, home, tmp_path = queried
+        assert ok(r["appName"]) == "shell-test-app"
+        assert ok(r["appVersion"]) == "0.1.0"
+        assert ok(r["appIdentifier"]) == "com.zelnorix.shelltest"
+        assert ok(r["appConfig"]) == f"{home}/config/com.zelnorix.shelltest"
+        assert ok(r["appLog"]) == f"{home}/data/com.zelnorix.shelltest/logs"
+        assert ok(r["appDataFile"]) == f"{home}/data/com.zelnorix.shelltest/notes.txt"
+        assert ok(r["home"]) == str(home)
+        assert ok(r["runtime"]) == f"{home}/runtime"
+        # The fresh user has no folder settings of the desktop's: it names no download folder.
+        assert fails(r["download"]) == "the desktop defines no download directory"
+        assert fails(r["unknownDirectory"]).startswith(
+            'unknown directory "attic"; known directories: home, config, data,')
+
+    def test_path_operations(self, queried):
+        _, r, _, tmp_path = queried
+        assert ok(r["joined"]) == "/a/c/d.txt"
+        assert ok(r["resolved"]) == f"{tmp_path}/x/y"
+        assert ok(r["normalized"]) == "a/c"
+        assert ok(r["base"]) == "report.tar"
+        assert ok(r["dir"]) == "/tmp"
+        assert ok(r["ext"]) == "gz"
+        assert ok(r["absolute"]) is False
+        assert fails(r["joinNotList"]) == (
+            "invalid args `paths` for command `join`: invalid type: string \"a/b\", "
+            "expected a sequence")
+
+    def test_images_and_resources(self, queried):
+        _, r, _, _ = queried
+        assert isinstance(ok(r["made"]), int)
+        assert ok(r["madeSize"]) == {"width": 2, "height": 1}
+        assert ok(r["madeRgba"]) == [255, 0, 0, 255, 0, 0, 255, 128]
+        assert r["madeRgba"]["bytes"] is True
+        assert ok(r["closed"]) is None
+        assert fails(r["sizeAfterClose"]) == (
+            f"no image is open under resource id {r['made']['value']}")
+        assert fails(r["closedTwice"]) == f"no resource is open under id {r['made']['value']}"
+        assert fails(r["closeUnknown"]) == "no resource is open under id 999999"
+
+        assert ok(r["fileSize"]) == {"width": 2, "height": 1}
+        assert ok(r["fileRgba"]) == [10, 20, 30, 255, 40, 50, 60, 0]
+        assert fails(r["fromMissingFile"]).startswith("cannot read the image: ")
+        assert ok(r["decodedSize"]) == {"width": 3, "height": 2}
+        assert ok(r["decodedRgba"]) == [0, 255, 0, 255] * 6
+        assert fails(r["badBytes"]).startswith("cannot decode the image: ")
+        assert fails(r["shortImage"]) == (
+            "an image of 1x1 pixels needs 4 bytes of RGBA data, but 3 were given")
+        assert fails(r["emptyImage"]) == "an image must be at least 1 pixel wide and high, not 0x3"
 
 
 def test_cursor_position_is_where_the_pointer_is(launch, server):
@@ -92,66 +163,6 @@ def test_cursor_position_is_where_the_pointer_is(launch, server):
     r = server.report()
     assert ok(r["cursor"]) == {"x": r["screenX"], "y": r["screenY"]}
     assert ok(r["inner"])["x"] + 123 == r["screenX"]
-
-
-def test_webview_queries(queried):
-    _, r, _, _ = queried
-    assert ok(r["webviews"]) == [{"label": "main", "windowLabel": "main"}]
-    assert ok(r["webviewSize"]) == {"width": 640, "height": 480}
-    assert ok(r["webviewPosition"]) == {"x": 0, "y": 0}
-    assert fails(r["devtools"]) == 'developer tools are turned off in web view "main"'
-
-
-def test_app_identity_and_named_folders(queried):
-    _, r, home, tmp_path = queried
-    assert ok(r["appName"]) == "shell-test-app"
-    assert ok(r["appVersion"]) == "0.1.0"
-    assert ok(r["appIdentifier"]) == "com.zelnorix.shelltest"
-    assert ok(r["appConfig"]) == f"{home}/config/com.zelnorix.shelltest"
-    assert ok(r["appLog"]) == f"{home}/data/com.zelnorix.shelltest/logs"
-    assert ok(r["appDataFile"]) == f"{home}/data/com.zelnorix.shelltest/notes.txt"
-    assert ok(r["home"]) == str(home)
-    assert ok(r["runtime"]) == f"{home}/runtime"
-    # The fresh user has no folder settings of the desktop's: it names no download folder.
-    assert fails(r["download"]) == "the desktop defines no download directory"
-    assert fails(r["unknownDirectory"]).startswith(
-        'unknown directory "attic"; known directories: home, config, data,')
-
-
-def test_path_operations(queried):
-    _, r, _, tmp_path = queried
-    assert ok(r["joined"]) == "/a/c/d.txt"
-    assert ok(r["resolved"]) == f"{tmp_path}/x/y"
-    assert ok(r["normalized"]) == "a/c"
-    assert ok(r["base"]) == "report.tar"
-    assert ok(r["dir"]) == "/tmp"
-    assert ok(r["ext"]) == "gz"
-    assert ok(r["absolute"]) is False
-    assert fails(r["joinNotList"]) == (
-        "invalid args `paths` for command `join`: invalid type: string \"a/b\", "
-        "expected a sequence")
-
-
-def test_images_and_resources(queried):
-    _, r, _, _ = queried
-    assert isinstance(ok(r["made"]), int)
-    assert ok(r["madeSize"]) == {"width": 2, "height": 1}
-    assert ok(r["madeRgba"]) == [255, 0, 0, 255, 0, 0, 255, 128]
-    assert r["madeRgba"]["bytes"] is True
-    assert ok(r["closed"]) is None
-    assert fails(r["sizeAfterClose"]) == f"no image is open under resource id {r['made']['value']}"
-    assert fails(r["closedTwice"]) == f"no resource is open under id {r['made']['value']}"
-    assert fails(r["closeUnknown"]) == "no resource is open under id 999999"
-
-    assert ok(r["fileSize"]) == {"width": 2, "height": 1}
-    assert ok(r["fileRgba"]) == [10, 20, 30, 255, 40, 50, 60, 0]
-    assert fails(r["fromMissingFile"]).startswith("cannot read the image: ")
-    assert ok(r["decodedSize"]) == {"width": 3, "height": 2}
-    assert ok(r["decodedRgba"]) == [0, 255, 0, 255] * 6
-    assert fails(r["badBytes"]).startswith("cannot decode the image: ")
-    assert fails(r["shortImage"]) == (
-        "an image of 1x1 pixels needs 4 bytes of RGBA data, but 3 were given")
-    assert fails(r["emptyImage"]) == "an image must be at least 1 pixel wide and high, not 0x3"
 
 
 def test_theme_follows_a_forced_dark_theme(launch, server):
@@ -333,6 +344,7 @@ def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):
     ]
 
 
+@pytest.mark.slow
 def test_a_window_closed_mid_drag_takes_its_file_drops_along(launch, server, tmp_path):
     # The child window goes while a drag of files is over it; what watched it for drops goes
     # with it, so the main window's drops still arrive and the program ends cleanly (under

@@ -3,6 +3,8 @@ program: storage that is forgotten, a proxy, window-manager functions, a parent 
 
 import urllib.parse
 
+import pytest
+
 from conftest import SHELL_TEST_APP
 from harness import close_window, wait_until
 
@@ -24,6 +26,7 @@ def run_twice(launch, server, *options):
     return reports
 
 
+@pytest.mark.slow
 def test_site_storage_is_kept_and_an_incognito_window_keeps_nothing(launch, server):
     assert run_twice(launch, server) == [{"local": None}, {"local": "earlier run"}]
     assert run_twice(launch, server, "incognito") == [{"local": None}, {"local": None}]
