@@ -15,6 +15,13 @@ shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
 scripts/cmake-build.sh shell "$shell_build_dir"
 SHELL_PREBUILT="$(cd "$shell_build_dir" && pwd)" scripts/build.sh
 build_dir=${BUILD_DIR:-build}
+# The sanitizer build needs nothing of what follows, so it is made while the tests below run
+# (its compilers start only while the machine has room: ninja -l), in a process group of its
+# own that ends with this script; its tests come after the others.
+sanitize_log=$(mktemp)
+setsid scripts/sanitize-test.sh build >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+trap 'kill -- -"$sanitize_build" 2>/dev/null || true; rm -f "$sanitize_log"' EXIT
 ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
@@ -25,7 +32,12 @@ ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_
 # Every reader of outside input fuzzed for a while (FUZZ_SECONDS each), then the unit and
 # end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 scripts/fuzz.sh
-scripts/sanitize-test.sh
+if ! wait "$sanitize_build"; then
+  cat "$sanitize_log"
+  echo "the sanitizer build failed" >&2
+  exit 1
+fi
+scripts/sanitize-test.sh test
 if [ "${SKIP_PACKAGE_TESTS:-}" != 1 ]; then
   tests/packaging/run.sh
 fi
