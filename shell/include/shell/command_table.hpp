@@ -93,6 +93,15 @@ inline CommandEntry not_offered(std::string_view reason) {
     return entry;
 }
 
+// Hands a command's outcome to the page: its value, or its error text.
+inline void settle(Resolver& resolver, CommandResult outcome) {
+    if (outcome) {
+        resolver.resolve(std::move(outcome).value());
+    } else {
+        resolver.reject(outcome.error());
+    }
+}
+
 // Runs `job` on GLib's pool of worker threads and answers through `resolver` with its
 // outcome; an exception it lets out rejects the call with its text. Callable from any thread.
 void run_on_worker(Resolver resolver, Job job);
@@ -122,12 +131,7 @@ inline bool run_command(const CommandTable& commands, ModuleCall& call) {
                              " is not offered here: " + std::string(found->second.not_offered));
         return true;
     }
-    CommandResult outcome = found->second.run(call);
-    if (outcome) {
-        call.resolver.resolve(std::move(outcome).value());
-    } else {
-        call.resolver.reject(outcome.error());
-    }
+    settle(call.resolver, found->second.run(call));
     return true;
 }
 

@@ -16,12 +16,7 @@ struct Work {
 void run_work(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto& work = *static_cast<Work*>(data);
     try {
-        CommandResult outcome = work.job();
-        if (outcome) {
-            work.resolver.resolve(std::move(outcome).value());
-        } else {
-            work.resolver.reject(outcome.error());
-        }
+        settle(work.resolver, work.job());
     } catch (const std::exception& failure) {
         work.resolver.reject(failure.what());
     } catch (...) {
