@@ -73,8 +73,8 @@ std::optional<std::span<const std::uint8_t>> payload_bytes(GVariant* parameters)
     return std::span<const std::uint8_t>(data, size);
 }
 
-void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
-              Resolver resolver) {
+void route(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
+           Resolver resolver) {
     const std::string& key = call.command;
     const access::AccessRules& rules = app.access_rules();
     if (!key.starts_with(module_prefix)) {
@@ -122,6 +122,18 @@ void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCal
     }
 }
 
+// Judges the call by the access rules and hands it to whoever answers it.
+void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
+              Resolver resolver) {
+    const std::string key = call.command;
+    try {
+        route(app, caller, std::move(call), std::move(resolver));
+    } catch (const std::exception& error) {
+        // Nothing may unwind into the engine; the call's resolver has already rejected it.
+        g_warning("command %s failed: %s", key.c_str(), error.what());
+    }
+}
+
 void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
               const std::string& document, ParsedCall call, Resolver resolver) {
     // Identity comes from the window that sent the message and the document it committed. A
@@ -133,13 +145,7 @@ void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
     }
     access::Caller caller{window.label(), window.label(), window.committed_uri(),
                           is_builtin_address(window.committed_uri())};
-    const std::string key = call.command;
-    try {
-        dispatch(app, caller, std::move(call), std::move(resolver));
-    } catch (const std::exception& error) {
-        // Nothing may unwind into the engine; the call's resolver has already rejected it.
-        g_warning("command %s failed: %s", key.c_str(), error.what());
-    }
+    dispatch(app, caller, std::move(call), std::move(resolver));
 }
 
 // Calls arrive as messages of the view's own page, so the window is the view's; the message
@@ -191,11 +197,7 @@ void attach_command_bridge(ApplicationInterface& app,
 void call_for_page(ApplicationInterface& app, const GtkWebviewWindow& window, std::string key,
                    Payload payload, Resolver resolver) {
     const access::Caller caller{window.label(), window.label(), window.committed_uri(), false};
-    try {
-        dispatch(app, caller, ParsedCall{key, std::move(payload)}, std::move(resolver));
-    } catch (const std::exception& error) {
-        g_warning("command %s failed: %s", key.c_str(), error.what());
-    }
+    dispatch(app, caller, ParsedCall{std::move(key), std::move(payload)}, std::move(resolver));
 }
 
 } // namespace shell
