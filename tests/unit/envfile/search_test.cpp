@@ -101,18 +101,20 @@ TEST_F(Search, RefusesASymbolicLinkWhereverItPoints) {
     }
 }
 
+// Who owns a folder or file of the search, who else may write it, and whether it is taken.
+struct OwnershipCase {
+    const char* name;
+    fs::perms extra;
+    int owner; // -1: ours
+    int group; // -1: ours
+    bool needs_root;
+    bool taken;
+};
+
 // The folder that holds the file decides who could have put it there, so each folder on the
 // way up is judged as the file is, and the search stops at the first that fails.
 TEST_F(Search, StopsAtAFolderOthersCouldHaveWritten) {
-    struct Case {
-        const char* name;
-        fs::perms extra;
-        int owner; // -1: ours
-        int group; // -1: ours
-        bool needs_root;
-        bool taken;
-    };
-    const Case cases[] = {
+    const OwnershipCase cases[] = {
         {"ours, private", fs::perms::none, -1, -1, false, true},
         {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
         {"writable by everyone, sticky", fs::perms::others_write | fs::perms::sticky_bit, -1, -1,
@@ -125,7 +127,7 @@ TEST_F(Search, StopsAtAFolderOthersCouldHaveWritten) {
         {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
     };
     write(".env", "A=outer\n");
-    for (const Case& c : cases) {
+    for (const OwnershipCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needs_root && ::geteuid() != 0) {
             continue; // only root can hand a folder to someone else
@@ -211,15 +213,7 @@ TEST_F(Search, PartialLoadIsReportedButKept) {
 // Entries reach every process we start, so a file someone else could write is refused and
 // the search goes no further up.
 TEST_F(Search, RefusesAFileOthersCouldHaveWritten) {
-    struct Case {
-        const char* name;
-        fs::perms extra;
-        int owner; // -1: ours
-        int group; // -1: ours
-        bool needs_root;
-        bool taken;
-    };
-    const Case cases[] = {
+    const OwnershipCase cases[] = {
         {"ours, private", fs::perms::none, -1, -1, false, true},
         {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
         {"another user's", fs::perms::none, 54321, -1, true, false},
@@ -227,7 +221,7 @@ TEST_F(Search, RefusesAFileOthersCouldHaveWritten) {
         {"writable by a shared group", fs::perms::group_write, -1, 54321, true, false},
         {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
     };
-    for (const Case& c : cases) {
+    for (const OwnershipCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needs_root && ::geteuid() != 0) {
             continue; // only root can hand a file to someone else
