@@ -11,9 +11,9 @@ scripts/install-deps.sh test
 git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
 # The shell builds and passes its own unit and end-to-end tests without the program; the
 # program then builds against that build of the shell instead of compiling it again.
+# scripts/build.sh does both, as the run command does, so neither rebuilds what the other built.
 shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
-scripts/cmake-build.sh shell "$shell_build_dir"
-SHELL_PREBUILT="$(cd "$shell_build_dir" && pwd)" scripts/build.sh
+SHELL_BUILD_DIR=$shell_build_dir scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 # The sanitizer build needs nothing of what follows, so it is made while the tests below run
 # (its compilers start only while the machine has room: ninja -l), in a process group of its
