@@ -21,8 +21,8 @@ constexpr const char* listener = R"js(
       return typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A";
     });
     if (!anchor || typeof anchor.href !== "string" || !anchor.href) return;
-    // The engine still asks for a window for a link it cannot parse ("http://[oops"), as
-    // WebKitGTK 2.50 does; once it asks for none, this check can go.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) still asks for a window for a link it cannot
+    // parse ("http://[oops"); once it asks for none, this check can go.
     try { new URL(anchor.href); } catch (error) { return; }
     tell(anchor.href);
   }, true);
