@@ -31,7 +31,7 @@ void run() {
     builder.add_extension(opener::make_link_opener());
     builder.set_command_handler(greet_handler);
     builder.allow_notifications_from(startup_url);
-    builder.set_start_up_address(startup_url);
+    builder.set_startup_address(startup_url);
     builder.set_startup_hook(NavigationHook(std::move(startup_url)));
 
     auto created = run_on_thread<shell::ApplicationDescription>(

@@ -80,7 +80,7 @@ class ApplicationBuilder {
     // The address this start opens (a start-up page of the program's choosing). When the
     // program already runs, a start for another address says so on standard error: the
     // running program was brought forward and keeps its own address.
-    ApplicationBuilder& set_start_up_address(std::string address);
+    ApplicationBuilder& set_startup_address(std::string address);
 
     // The registered modules' catalogue with the capabilities resolved against it, as build()
     // hands it to the command bridge.

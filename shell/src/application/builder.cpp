@@ -1,5 +1,5 @@
 #include "application_impl.hpp"
-#include "bridge/web_process_folder.hpp"
+#include "bridge_protocol/web_process_folder.hpp"
 #include "compositing/compositing_policy.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/module_catalogue.hpp"
@@ -16,7 +16,7 @@ struct ApplicationBuilder::Parts {
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::string> notifying_addresses;
-    std::string start_up_address;
+    std::string startup_address;
 };
 
 ApplicationBuilder::ApplicationBuilder() : parts_(std::make_unique<Parts>()) {}
@@ -51,8 +51,8 @@ ApplicationBuilder& ApplicationBuilder::allow_notifications_from(std::string add
     return *this;
 }
 
-ApplicationBuilder& ApplicationBuilder::set_start_up_address(std::string address) {
-    parts_->start_up_address = std::move(address);
+ApplicationBuilder& ApplicationBuilder::set_startup_address(std::string address) {
+    parts_->startup_address = std::move(address);
     return *this;
 }
 
@@ -118,7 +118,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->description_ = std::move(description);
     impl->command_handler = std::move(parts_->command_handler);
     impl->startup_hook = std::move(parts_->startup_hook);
-    impl->start_up_address = std::move(parts_->start_up_address);
+    impl->startup_address = std::move(parts_->startup_address);
     impl->modules_ = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
     impl->rules = std::move(rules).value();

@@ -1,6 +1,6 @@
 #include "link_clicks.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
 #include "shell/gobject.hpp"
 
 #include <jsc/jsc.h>

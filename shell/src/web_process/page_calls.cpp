@@ -2,8 +2,8 @@
 // script world of every top-level document one function that reaches the shell, and sends
 // each call as a message of the document's own page, so the shell knows the window and the
 // document a call came from without taking the page's word for either. Frames get nothing.
-#include "bridge/bridge_messages.hpp"
-#include "bridge/call_parameters.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
+#include "bridge_protocol/call_parameters.hpp"
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 

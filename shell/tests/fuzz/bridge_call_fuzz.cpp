@@ -3,9 +3,9 @@
 // text, and what follows that byte its raw-bytes payload; without a NUL, a call of text alone.
 // The whole input is also read as a call message's parameters, as a web process may send any.
 
-#include "bridge/call_decoding.hpp"
-#include "bridge/call_parameters.hpp"
-#include "bridge/json_reading.hpp"
+#include "bridge_protocol/call_decoding.hpp"
+#include "bridge_protocol/call_parameters.hpp"
+#include "bridge_protocol/json_reading.hpp"
 #include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
 

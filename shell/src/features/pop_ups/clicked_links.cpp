@@ -1,6 +1,6 @@
 #include "pop_ups/clicked_links.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
 
 #include <memory>
 #include <utility>

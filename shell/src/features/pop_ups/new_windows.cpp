@@ -1,7 +1,7 @@
 #include "pop_ups/new_windows.hpp"
 
 #include "assets/builtin_address.hpp"
-#include "bridge/command_bridge.hpp"
+#include "command_bridge/command_bridge.hpp"
 #include "pop_ups/clicked_links.hpp"
 #include "pop_ups/pop_up_title.hpp"
 #include "user_presses.hpp"

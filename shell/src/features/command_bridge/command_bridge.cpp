@@ -1,11 +1,11 @@
-#include "bridge/command_bridge.hpp"
+#include "command_bridge/command_bridge.hpp"
 
 #include "application_interface.hpp"
 #include "assets/builtin_address.hpp"
-#include "bridge/bridge_messages.hpp"
-#include "bridge/call_decoding.hpp"
-#include "bridge/call_parameters.hpp"
-#include "bridge/reply_text.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
+#include "bridge_protocol/call_decoding.hpp"
+#include "bridge_protocol/call_parameters.hpp"
+#include "bridge_protocol/reply_text.hpp"
 
 #include <cstdint>
 #include <malloc.h>

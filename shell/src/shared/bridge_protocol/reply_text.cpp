@@ -1,6 +1,6 @@
-#include "bridge/reply_text.hpp"
+#include "bridge_protocol/reply_text.hpp"
 
-#include "bridge/byte_scan.hpp"
+#include "bridge_protocol/byte_scan.hpp"
 #include "shell/json_text.hpp"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "bridge/web_process_folder.hpp"
+#include "bridge_protocol/web_process_folder.hpp"
 
 #include <filesystem>
 #include <fstream>

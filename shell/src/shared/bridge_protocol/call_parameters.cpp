@@ -1,4 +1,4 @@
-#include "bridge/call_parameters.hpp"
+#include "bridge_protocol/call_parameters.hpp"
 
 #include "shell/gobject.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the text of a command call as a page sent it, before anyone judges or runs it.
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
 #include "shell/command.hpp"
 #include "shell/result.hpp"
 

@@ -1,6 +1,6 @@
 #include "shell/page_api.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
 #include "page_api_script.hpp"
 #include "shell/json_text.hpp"
 

@@ -1,7 +1,7 @@
 // Reading a call's text and bytes: what the page gets back for each kind of bad call, and its
 // id.
 
-#include "bridge/call_decoding.hpp"
+#include "bridge_protocol/call_decoding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The call message's parameters are GLib's own "(ss)", whatever the sizes.
 
-#include "bridge/call_parameters.hpp"
+#include "bridge_protocol/call_parameters.hpp"
 #include "shell/gobject.hpp"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The quick reader agrees with nlohmann's on every text, long strings or not.
 
-#include "bridge/json_reading.hpp"
+#include "bridge_protocol/json_reading.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "bridge/call_decoding.hpp"
+#include "bridge_protocol/call_decoding.hpp"
 
-#include "bridge/json_reading.hpp"
+#include "bridge_protocol/json_reading.hpp"
 
 #include <optional>
 

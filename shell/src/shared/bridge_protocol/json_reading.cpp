@@ -1,6 +1,6 @@
-#include "bridge/json_reading.hpp"
+#include "bridge_protocol/json_reading.hpp"
 
-#include "bridge/byte_scan.hpp"
+#include "bridge_protocol/byte_scan.hpp"
 
 #include <cstddef>
 #include <glib.h>

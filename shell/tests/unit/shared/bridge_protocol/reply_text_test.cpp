@@ -1,6 +1,6 @@
 // The reply the page side reads: the call's id with its value or error as text, or bare bytes.
 
-#include "bridge/reply_text.hpp"
+#include "bridge_protocol/reply_text.hpp"
 #include "shell/gobject.hpp"
 #include "shell/json_text.hpp"
 
