@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <new>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +212,30 @@ TEST_F(Search, LoadsIntoTheProcessEnvironmentFromTheWorkingDirectory) {
     for (const char* name : {"ENVFILE_TEST_KEPT", "ENVFILE_TEST_NEW", "ENVFILE_TEST_BAD"}) {
         ::unsetenv(name);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Start-up goes on whatever fails inside the loader, running out of memory included.
+TEST_F(Search, AFailureInsideIsAValueNotAnException) {
+    struct OutOfMemory final : envfile::Environment {
+        std::optional<std::string> get(const std::string&) const override { return std::nullopt; }
+        bool set(const std::string&, const std::string&) override { throw std::bad_alloc(); }
+    } env;
+    write(".env", "A=1\n");
+    std::istringstream input("A=1\n");
+
+    Result<fs::path> loaded = shell::Error{"not run"};
+    EXPECT_NO_THROW(loaded = envfile::load_nearest(root_, env));
+    Result<void> read = shell::Error{"not run"};
+    EXPECT_NO_THROW(read = envfile::load(input, env));
+
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().find("std::bad_alloc"), std::string::npos) << loaded.error();
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find("std::bad_alloc"), std::string::npos) << read.error();
 }
 
 } // namespace
