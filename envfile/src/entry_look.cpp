@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 namespace envfile::detail {
@@ -105,6 +106,62 @@ Look look_at(int folder, const struct stat& folder_info, const char* name) {
     return {Look::Verdict::taken, "", std::move(file)};
 }
 
+namespace {
+
+// A folder reached on the way to a link's target, judged already.
+struct Place {
+    FileDescriptor dir;
+    struct stat info {};
+    fs::path shown;
+};
+
+// From `start` (shown as `shown`) through the folders `parts` names, judging each by the
+// folder rules and following no link; the last folder, or what came of the walk instead.
+std::variant<Place, Look> walk_folders(Place place, bool judge_start,
+                                       const std::vector<std::string>& parts,
+                                       const std::string& leads_to) {
+    for (std::size_t step = 0;; ++step) {
+        if (judge_start || step > 0) {
+            auto reason = untrusted_folder_because(place.dir.get(), place.info);
+            if (!reason) {
+                return verdict(Look::Verdict::failed, reason.error());
+            }
+            if (reason.value()) {
+                return verdict(Look::Verdict::refused, "it links through " + place.shown.string() +
+                                                           ", and " + *reason.value());
+            }
+        }
+        if (step == parts.size()) {
+            return place;
+        }
+        const std::string& part = parts[step];
+        place.shown = (place.shown / part).lexically_normal();
+        FileDescriptor next(
+            ::openat(place.dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.is_open()) {
+            const int cause = errno;
+            struct stat entry {};
+            if (::fstatat(place.dir.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(entry.st_mode)) {
+                return verdict(Look::Verdict::refused, "it links through " + place.shown.string() +
+                                                           ", another symbolic link");
+            }
+            if (cause == ENOENT || cause == ENOTDIR) {
+                return verdict(Look::Verdict::not_regular, leads_to + ", which does not exist");
+            }
+            return verdict(Look::Verdict::failed,
+                           "cannot open " + place.shown.string() + ": " + describe(cause));
+        }
+        if (::fstat(next.get(), &place.info) != 0) {
+            return verdict(Look::Verdict::failed,
+                           "cannot examine " + place.shown.string() + ": " + describe(errno));
+        }
+        place.dir = std::move(next);
+    }
+}
+
+} // namespace
+
 Look follow_link(int folder, const struct stat& folder_info, const fs::path& folder_path) {
     // The folder passed the folder rules, so only a sticky one lets others add a link here.
     auto shared = others_may_add_names(folder, folder_info);
@@ -120,67 +177,30 @@ Look follow_link(int folder, const struct stat& folder_info, const fs::path& fol
         return verdict(Look::Verdict::failed, target.error());
     }
     const std::string& text = target.value();
+    const std::string leads_to = "it links to " + (folder_path / text).lexically_normal().string();
     auto parts = components_of(text);
-    const bool names_a_folder =
-        parts.empty() || text.ends_with('/') || text.ends_with("/.") || parts.back() == "..";
-    if (names_a_folder) {
-        return verdict(Look::Verdict::not_regular,
-                       "it links to " + (folder_path / text).lexically_normal().string() +
-                           ", a folder");
-    }
-    const bool absolute = text.starts_with('/');
-    fs::path shown = absolute ? fs::path("/") : folder_path;
-    const std::string leads_to = "it links to " + (shown / text).lexically_normal().string();
-    FileDescriptor dir(absolute ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                : ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat dir_info {};
-    if (!dir.is_open() || ::fstat(dir.get(), &dir_info) != 0) {
-        return verdict(Look::Verdict::failed,
-                       "cannot open " + shown.string() + ": " + describe(errno));
+    if (parts.empty() || text.ends_with('/') || text.ends_with("/.") || parts.back() == "..") {
+        return verdict(Look::Verdict::not_regular, leads_to + ", a folder");
     }
     const std::string file_name = parts.back();
     parts.pop_back();
-    for (std::size_t step = 0;; ++step) {
-        // The first folder of an absolute link is judged as those after it; a relative link
-        // starts in the folder that was judged already.
-        if (absolute || step > 0) {
-            auto reason = untrusted_folder_because(dir.get(), dir_info);
-            if (!reason) {
-                return verdict(Look::Verdict::failed, reason.error());
-            }
-            if (reason.value()) {
-                return verdict(Look::Verdict::refused,
-                               "it links through " + shown.string() + ", and " + *reason.value());
-            }
-        }
-        if (step == parts.size()) {
-            break;
-        }
-        const std::string& part = parts[step];
-        shown = (shown / part).lexically_normal();
-        FileDescriptor next(
-            ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.is_open()) {
-            const int cause = errno;
-            struct stat entry {};
-            if (::fstatat(dir.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(entry.st_mode)) {
-                return verdict(Look::Verdict::refused,
-                               "it links through " + shown.string() + ", another symbolic link");
-            }
-            if (cause == ENOENT || cause == ENOTDIR) {
-                return verdict(Look::Verdict::not_regular, leads_to + ", which does not exist");
-            }
-            return verdict(Look::Verdict::failed,
-                           "cannot open " + shown.string() + ": " + describe(cause));
-        }
-        if (::fstat(next.get(), &dir_info) != 0) {
-            return verdict(Look::Verdict::failed,
-                           "cannot examine " + shown.string() + ": " + describe(errno));
-        }
-        dir = std::move(next);
+    // An absolute link starts at "/", judged as the folders after it; a relative one in the
+    // folder that holds it, judged already.
+    const bool absolute = text.starts_with('/');
+    Place start;
+    start.shown = absolute ? fs::path("/") : folder_path;
+    start.dir = FileDescriptor(absolute ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                        : ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!start.dir.is_open() || ::fstat(start.dir.get(), &start.info) != 0) {
+        return verdict(Look::Verdict::failed,
+                       "cannot open " + start.shown.string() + ": " + describe(errno));
     }
-    Look found = look_at(dir.get(), dir_info, file_name.c_str());
+    auto walked = walk_folders(std::move(start), absolute, parts, leads_to);
+    if (auto* stopped = std::get_if<Look>(&walked)) {
+        return std::move(*stopped);
+    }
+    const Place& last = std::get<Place>(walked);
+    Look found = look_at(last.dir.get(), last.info, file_name.c_str());
     switch (found.verdict) {
     case Look::Verdict::absent:
         return verdict(Look::Verdict::not_regular, leads_to + ", which does not exist");
