@@ -43,7 +43,8 @@ using shell::Result;
 // the search stops there rather than reaching past it). Someone else could have put a link,
 // or a folder they may write, in the way, so the search stops at the first folder that
 // another user owns or may write (by its mode bits, its ACL or a group that reaches anyone
-// else; a sticky one such as /tmp aside), and follows a link only where every folder it
+// else), or whose default ACL lets them write what is made in it (a sticky one such as /tmp
+// aside), and follows a link only where every folder it
 // passes through passes that test, the file it reaches passes the file's, and it leads to no
 // second link; a link in a sticky folder is not followed.
 Result<std::filesystem::path> find_nearest(const std::filesystem::path& start);
