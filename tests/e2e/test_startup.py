@@ -127,6 +127,19 @@ def test_start_under_a_group_shared_folder_without_env_file_says_nothing(launch,
     assert env_lines(app) == []
 
 
+def test_huge_env_file_is_refused_and_start_up_goes_on(launch, server, tmp_path):
+    wanted = start_page(server, "/start")
+    work = tmp_path / "work"
+    work.mkdir()
+    with open(work / ".env", "wb") as env_file:
+        env_file.write(b"STARTUP_URL=http://127.0.0.1:9/planted\n#")
+        env_file.truncate(3 << 30)  # sparse: 3 GiB that take no room
+    app = launch(env={"STARTUP_URL": wanted}, cwd=work)
+    server.wait_request("/start")
+    app.window()
+    assert env_lines(app) == [f"ignoring {work / '.env'}: it is larger than 1 MiB"]
+
+
 def test_awkward_startup_url_is_assigned_as_text(launch, server):
     # Quotes, a backslash and a line break must neither break the script nor become script.
     start_page(server, "/a'b%22c%5Cd")
