@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libxcb1-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
+  # who may write a `.env` is in its ACL as much as in its mode bits
+  libacl1-dev
   shared-mime-info
   # desktop programs the link opener hands addresses to
   xdg-utils libglib2.0-bin
