@@ -53,8 +53,7 @@ Result<void> check_folder(const std::string& folder, bool make) {
 }
 
 bool may_be_read(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0 &&
-           static_cast<std::size_t>(info.st_size) <= most_state_file_bytes;
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
 }
 
 } // namespace
@@ -75,7 +74,7 @@ std::optional<std::string> read_state_file(const std::string& path) {
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !may_be_read(info)) {
         return std::nullopt;
     }
-    // One byte more than allowed tells of a file that grew since it was looked at.
+    // Never more than one byte over the size is read: that byte tells of a file too large.
     std::string text(most_state_file_bytes + 1, '\0');
     std::size_t filled = 0;
     while (filled < text.size()) {
