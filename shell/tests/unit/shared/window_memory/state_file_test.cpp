@@ -1,6 +1,7 @@
 #include "shell/gobject.hpp"
 #include "window_memory/state_file.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kept = R"({"windows": {"main": {"width": 820, "height": 910}}})";
+
+// What this process has read so far, as the kernel counts it.
+std::uint64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t count = 0;
+    while (io >> name >> count) {
+        if (name == "rchar:") {
+            return count;
+        }
+    }
+    return 0;
+}
 
 class StateFolder : public ::testing::Test {
   public:
@@ -77,7 +91,10 @@ TEST_F(StateFolder, OnlyARegularFileOfTheUsersWithinTheSizeIsRead) {
     for (const auto& c : cases) {
         fs::remove_all(file());
         c.plant(*this);
+        const std::uint64_t before = bytes_read();
         const auto text = read_state_file(file());
+        // Reading /proc/self/io counts too: a page at most.
+        EXPECT_LE(bytes_read() - before, most_state_file_bytes + 1 + 4096) << c.what;
         EXPECT_EQ(text.has_value(), c.read) << c.what;
         if (text && c.read) {
             EXPECT_EQ(text->substr(0, 52), kept) << c.what;
