@@ -335,6 +335,16 @@ def endless(name, closed):
     return send
 
 
+def waiting_sizes(home):
+    found = []
+    for path in home.rglob("waiting-downloads/*"):
+        try:
+            found.append(path.stat().st_size)
+        except FileNotFoundError:
+            pass
+    return found
+
+
 class WaitingFiles:
     """Watches the sizes of the waiting files, and remembers the largest seen."""
 
@@ -345,13 +355,7 @@ class WaitingFiles:
         self._thread.start()
 
     def sizes(self):
-        found = []
-        for path in self.home.rglob("waiting-downloads/*"):
-            try:
-                found.append(path.stat().st_size)
-            except FileNotFoundError:
-                pass
-        return found
+        return waiting_sizes(self.home)
 
     def _watch(self):
         while not self._stop.wait(0.01):
@@ -455,3 +459,48 @@ def test_a_forms_answer_cut_off_while_it_waited_is_not_sent_again(
         "more than is kept while you are asked; send the form again to save it")
     assert [(m, p) for m, p, _ in server.requests if p == "/big"] == [("POST", "/big")]
     assert files(downloads) == []
+
+
+def held_at(name, size, outcome, release):
+    """An attachment that sends `size` bytes at once and then the rest only when released."""
+    def send(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", f'attachment; filename="{name}"')
+        handler.send_header("Content-Length", str(size + 1))
+        handler.end_headers()
+        try:
+            handler.wfile.write(b"\0" * size)
+            handler.wfile.flush()
+            outcome[name] = "sent"
+            while not release.wait(0.2):
+                handler.wfile.write(b"")  # notices a connection let go
+                handler.wfile.flush()
+            handler.wfile.write(b"\0")
+        except OSError:
+            outcome[name] = "cut"
+    return send
+
+
+def test_files_each_within_their_share_still_keep_within_the_windows(
+        launch, server, downloads, home):
+    outcome, release = {}, threading.Event()
+    size = HELD_PER_FILE * 7 // 8
+    for i in range(FRAMED):
+        server.routes[f"/held/{i}"] = held_at(f"held-{i}.bin", size, outcome, release)
+    frames = "".join(f'<iframe src="/held/{i}"></iframe>' for i in range(FRAMED))
+    app = launch(args=["pages", start_page(server, frames)])
+    wait_until(lambda: question_titles(app) == [f"Save {FRAMED} files?"], what="the question")
+    # Each has its bytes on disk before the next may take its place.
+    wait_until(lambda: len(outcome) == FRAMED, what="every file to be sent or cut off")
+    time.sleep(1)  # what would still arrive, if the cut did not hold
+    kept = sorted(name for name, what in outcome.items() if what == "sent")
+    assert len(kept) == HELD_PER_WINDOW // size, outcome
+    assert sum(waiting_sizes(home)) <= HELD_PER_WINDOW
+    release.set()
+    answer_question(app, f"Save {FRAMED} files\\?", "alt+s")
+    wait_until(lambda: files(downloads) == sorted(f"held-{i}.bin" for i in range(FRAMED)),
+               what="every file")
+    assert {(downloads / name).stat().st_size for name in files(downloads)} == {size + 1}
+    assert sum(path == f"/held/{i}" for i in range(FRAMED) for path in server.paths()) == (
+        FRAMED + FRAMED - len(kept)), "only the files cut off were fetched again"

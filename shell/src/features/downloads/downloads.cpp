@@ -294,14 +294,21 @@ class Transfer {
         }
     }
 
-    // The engine writes the file ahead of telling how much came: what is on disk counts.
+    // What is on disk counts, since the engine tells of what came later than it writes it.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) writes into the destination's name with
+    // ".wkdownload" added until the download ends, and may tell of a file's last few MiB
+    // only then.
     std::uint64_t kept_while_waiting() const {
-        struct stat info {};
-        const std::uint64_t told = webkit_download_get_received_data_length(download_);
-        if (!partial_ || stat(partial_->c_str(), &info) != 0) {
-            return told;
+        std::uint64_t kept = webkit_download_get_received_data_length(download_);
+        if (partial_) {
+            for (const std::string& path : {*partial_, *partial_ + ".wkdownload"}) {
+                struct stat info {};
+                if (stat(path.c_str(), &info) == 0) {
+                    kept = std::max(kept, static_cast<std::uint64_t>(info.st_size));
+                }
+            }
         }
-        return std::max(told, static_cast<std::uint64_t>(info.st_size));
+        return kept;
     }
 
     void stop_waiting() {
