@@ -50,9 +50,6 @@ void take_over_text(GtkClipboard*, const char* text, gpointer data) {
     if (text && held_by_another_program()) {
         taking_over = true;
         gtk_clipboard_set_text(clipboard(), text, -1);
-        // The program it came from has let it go: the desktop's clipboard keeper is handed
-        // it at exit (the toolkit does so as its main loop ends), so the copy outlives us.
-        gtk_clipboard_set_can_store(clipboard(), nullptr, 0);
     }
     (*then)();
 }
