@@ -222,8 +222,8 @@ class Transfer {
                     });
     }
 
-    // A download done within the first interval says only that it is done; one that has all
-    // its bytes is about to say so.
+    // A waiting download past its share is dropped. A download done within the first
+    // interval says only that it is done; one that has all its bytes is about to say so.
     void received() {
         if (allowance_ && !allowance_->hold(held_, kept_while_waiting())) {
             drop_while_waiting();
@@ -274,8 +274,8 @@ class Transfer {
     void answered(bool save) {
         stop_waiting();
         if (!save) {
-            // The engine cannot cancel what has ended.
-            if (!complete_ && !failed_) {
+            // The engine cannot cancel what has ended, or was dropped already.
+            if (!complete_ && !failed_ && !cancelled_) {
                 quietly_cancel();
             }
             if (partial_) {
