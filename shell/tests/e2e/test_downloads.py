@@ -4,7 +4,9 @@ cannot do behind the user's back, and what the user is told."""
 import os
 import stat
 import subprocess
+import select
 import signal
+import socket
 import threading
 import time
 
@@ -394,7 +396,6 @@ def test_endless_files_framed_without_a_press_keep_a_bounded_amount(
     watched.stop()
     assert watched.most_one <= HELD_PER_FILE + IN_FLIGHT, watched.most_one
     assert watched.most_all <= HELD_PER_WINDOW + IN_FLIGHT, watched.most_all
-    print(f"\nlargest waiting file {watched.most_one}, all waiting files {watched.most_all}")
     if end == "Escape":
         answer_question(app, f"Save {FRAMED} files\\?", "Escape")
     else:
@@ -473,9 +474,10 @@ def held_at(name, size, outcome, release):
             handler.wfile.write(b"\0" * size)
             handler.wfile.flush()
             outcome[name] = "sent"
-            while not release.wait(0.2):
-                handler.wfile.write(b"")  # notices a connection let go
-                handler.wfile.flush()
+            while not release.wait(0.1):
+                readable, _, _ = select.select([handler.connection], [], [], 0)
+                if readable and not handler.connection.recv(1, socket.MSG_PEEK):
+                    raise ConnectionResetError("let go")
             handler.wfile.write(b"\0")
         except OSError:
             outcome[name] = "cut"
@@ -491,7 +493,7 @@ def test_files_each_within_their_share_still_keep_within_the_windows(
     frames = "".join(f'<iframe src="/held/{i}"></iframe>' for i in range(FRAMED))
     app = launch(args=["pages", start_page(server, frames)])
     wait_until(lambda: question_titles(app) == [f"Save {FRAMED} files?"], what="the question")
-    # Each has its bytes on disk before the next may take its place.
+    # All send their bytes at once; those past the window's share are let go.
     wait_until(lambda: len(outcome) == FRAMED, what="every file to be sent or cut off")
     time.sleep(1)  # what would still arrive, if the cut did not hold
     kept = sorted(name for name, what in outcome.items() if what == "sent")
