@@ -9,7 +9,6 @@
 #include "folders/user_folders.hpp"
 #include "user_presses.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,7 +224,8 @@ class Transfer {
     // A waiting download past its share is dropped. A download done within the first
     // interval says only that it is done; one that has all its bytes is about to say so.
     void received() {
-        if (allowance_ && !allowance_->hold(held_, kept_while_waiting())) {
+        if (allowance_ &&
+            !allowance_->hold(held_, webkit_download_get_received_data_length(download_))) {
             drop_while_waiting();
             return;
         }
@@ -292,23 +292,6 @@ class Transfer {
         } else if (complete_) {
             finished();
         }
-    }
-
-    // What is on disk counts, since the engine tells of what came later than it writes it.
-    // Engine: WebKitGTK 2.50 (seen with 2.50.6) writes into the destination's name with
-    // ".wkdownload" added until the download ends, and may tell of a file's last few MiB
-    // only then.
-    std::uint64_t kept_while_waiting() const {
-        std::uint64_t kept = webkit_download_get_received_data_length(download_);
-        if (partial_) {
-            for (const std::string& path : {*partial_, *partial_ + ".wkdownload"}) {
-                struct stat info {};
-                if (stat(path.c_str(), &info) == 0) {
-                    kept = std::max(kept, static_cast<std::uint64_t>(info.st_size));
-                }
-            }
-        }
-        return kept;
     }
 
     void stop_waiting() {
