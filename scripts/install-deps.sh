@@ -21,6 +21,8 @@ if [ "${1:-run}" = test ]; then
     openbox
     python3 python3-pytest python3-pytest-xdist python3-pytest-rerunfailures python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
     python3-xlib
+    # a terminal's copy and paste, for the clipboard tests
+    xclip
     # the fuzz targets (libFuzzer) and the sanitizer build
     clang-14 libclang-rt-14-dev
     # a real status icon host (a bar with a watcher of its own) that shows tray icon menus
