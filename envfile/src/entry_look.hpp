@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_descriptor.hpp"
+#include "shell/file_descriptor.hpp"
 #include "write_rights.hpp"
 
 #include <filesystem>
@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 namespace envfile::detail {
+
+using shell::FileDescriptor;
 
 // What looking at a `.env` entry of a folder came to.
 struct Look {

@@ -1,6 +1,6 @@
 #include "entry_look.hpp"
 #include "envfile/envfile.hpp"
-#include "file_descriptor.hpp"
+#include "shell/file_descriptor.hpp"
 #include "trust.hpp"
 
 #include <cerrno>
@@ -19,8 +19,8 @@ namespace envfile {
 namespace {
 
 namespace fs = std::filesystem;
-using detail::FileDescriptor;
 using detail::Look;
+using shell::FileDescriptor;
 
 std::string describe(int error_number) {
     return std::generic_category().message(error_number);

@@ -1,5 +1,6 @@
 #include "window_memory/state_file.hpp"
 
+#include "shell/file_descriptor.hpp"
 #include "shell/gobject.hpp"
 
 #include <cerrno>
@@ -13,22 +14,6 @@ namespace shell {
 
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 Error failed(const std::string& what, const std::string& folder) {
     return Error{"cannot " + what + " " + folder + ": " + std::strerror(errno)};
 }
@@ -38,7 +23,7 @@ Result<void> check_folder(const std::string& folder, bool make) {
     if (make && g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         return failed("make", folder);
     }
-    const Descriptor open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (open.get() < 0 || ::fstat(open.get(), &info) != 0) {
         return failed("open", folder);
@@ -68,7 +53,7 @@ std::optional<std::string> read_state_file(const std::string& path) {
         return std::nullopt;
     }
     // Not blocking: a pipe in its place is opened at once, and refused below.
-    const Descriptor file(
+    const FileDescriptor file(
         ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !may_be_read(info)) {

@@ -3,9 +3,9 @@
 #include <unistd.h>
 #include <utility>
 
-namespace envfile::detail {
+namespace shell {
 
-// Owns one open file descriptor.
+// Owns one open file descriptor, and closes it.
 class FileDescriptor {
   public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
@@ -26,4 +26,4 @@ class FileDescriptor {
     int fd_;
 };
 
-} // namespace envfile::detail
+} // namespace shell
