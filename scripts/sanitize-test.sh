@@ -32,4 +32,4 @@ export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/leaks.supp:print_suppre
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87:suppressions=$(pwd)/tests/sanitizer/ubsan.supp"
 ctest --test-dir shell/build-sanitize --output-on-failure -j "$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
-ASSISTANT_BUILD_DIR="$(pwd)/build-sanitize" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" --reruns 2 tests/e2e
+ASSISTANT_BUILD_DIR="$(pwd)/build-sanitize" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
