@@ -138,7 +138,8 @@ std::string visible_text(const std::string& title) {
 } // namespace
 
 bool has_own_origin(const std::string& address) {
-    if (is_builtin(address)) {
+    // The shell's error page names no one: what a page writes after it is not the shell's.
+    if (is_builtin_address(address)) {
         return true;
     }
     Uri uri = parse(address);

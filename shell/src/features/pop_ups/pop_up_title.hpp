@@ -15,7 +15,7 @@ std::string pop_up_title(const std::string& address, const std::string& page_tit
                          const std::string& creator = {});
 
 // Whether the page at `address` has an origin of its own to be named by (http, https and
-// the program's own pages), rather than its creator's.
+// the program's built-in pages, not the shell's error page), so it can be a creator.
 bool has_own_origin(const std::string& address);
 
 } // namespace shell

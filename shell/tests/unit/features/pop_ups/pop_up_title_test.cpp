@@ -72,4 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://evil.example/", "caf\u0065\u0301 \u0928\u092E\u0938\u094D\u0924\u0947",
              "evil.example \u2014 caf\u0065\u0301 \u0928\u092E\u0938\u094D\u0924\u0947"}));
 
+TEST(HasOwnOrigin, OnlyPagesThatCanBeNamedMakeOthers) {
+    for (const char* address :
+         {"https://a.example/x", "http://127.0.0.1:8080/", "app://localhost/"}) {
+        EXPECT_TRUE(shell::has_own_origin(address)) << address;
+    }
+    for (const char* address : {"", "about:blank", "data:text/html,x", "blob:https://a.example/1",
+                                "app://shell/error", "file:///etc/passwd", "javascript:1"}) {
+        EXPECT_FALSE(shell::has_own_origin(address)) << address;
+    }
+}
+
 } // namespace
