@@ -22,7 +22,9 @@ sanitize_log=$(mktemp)
 setsid scripts/sanitize-test.sh build >"$sanitize_log" 2>&1 &
 sanitize_build=$!
 trap 'kill -- -"$sanitize_build" 2>/dev/null || true; rm -f "$sanitize_log"' EXIT
-ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)" -E '^shell_e2e$'
+# In full (-V), as CTest shows a passing test's output nowhere else: its list of retries.
+ctest --test-dir "$shell_build_dir" --output-on-failure -R '^shell_e2e$' -V
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 # Which failures are tried again, and the list of retries at the end: shell/tests/e2e/fixtures.py.
