@@ -10,6 +10,7 @@
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
+#include "window_control/window_functions.hpp"
 
 #include <cmath>
 #include <memory>
@@ -65,9 +66,11 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     gtk_window_set_title(window_, settings.title.c_str());
     gtk_window_set_default_size(window_, logical(settings.width), logical(settings.height));
     apply_size_limits(window_, settings);
-    gtk_window_set_resizable(window_, settings.resizable);
+    set_window_functions(window_, {.resizable = settings.resizable,
+                                   .minimizable = settings.minimizable,
+                                   .maximizable = settings.maximizable,
+                                   .closable = settings.closable});
     gtk_window_set_decorated(window_, settings.decorations);
-    gtk_window_set_deletable(window_, settings.closable);
     gtk_window_set_skip_taskbar_hint(window_, settings.skip_taskbar);
     gtk_window_set_skip_pager_hint(window_, settings.skip_taskbar);
     gtk_window_set_keep_above(window_, settings.always_on_top);
@@ -81,21 +84,6 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     }
     if (auto icon = pixbuf_of(default_icon.width, default_icon.height, default_icon.rgba)) {
         gtk_window_set_icon(window_, icon.get());
-    }
-    if (!settings.maximizable || !settings.minimizable || !settings.closable) {
-        // The window manager's buttons and menu follow the functions a window allows, which
-        // can be set once it has a window on screen.
-        const auto functions = static_cast<GdkWMFunction>(
-            GDK_FUNC_MOVE | (settings.resizable ? GDK_FUNC_RESIZE : 0) |
-            (settings.minimizable ? GDK_FUNC_MINIMIZE : 0) |
-            (settings.maximizable && settings.resizable ? GDK_FUNC_MAXIMIZE : 0) |
-            (settings.closable ? GDK_FUNC_CLOSE : 0));
-        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                             gdk_window_set_functions(
-                                 gtk_widget_get_window(widget),
-                                 static_cast<GdkWMFunction>(GPOINTER_TO_UINT(data)));
-                         }),
-                         GUINT_TO_POINTER(functions));
     }
     if (settings.visible_on_all_workspaces) {
         gtk_window_stick(window_);

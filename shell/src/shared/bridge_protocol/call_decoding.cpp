@@ -2,6 +2,7 @@
 
 #include "bridge_protocol/json_reading.hpp"
 
+#include <cctype>
 #include <optional>
 
 namespace shell {
@@ -79,6 +80,39 @@ Result<ParsedCall> parse_call(nlohmann::json& message,
     return call;
 }
 
+// A \uD800-\uDFFF escape that is not half of a pair: JavaScript strings may hold one, JSON
+// text may not, and the page should hear that this is why its call was refused.
+bool holds_lone_surrogate(std::string_view text) {
+    const auto unit_at = [&](std::size_t at) -> long {
+        if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+            return -1;
+        }
+        for (std::size_t i = at + 2; i < at + 6; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
+                return -1;
+            }
+        }
+        return std::stol(std::string(text.substr(at + 2, 4)), nullptr, 16);
+    };
+    for (std::size_t at = 0; at + 1 < text.size();) {
+        if (text[at] != '\\') {
+            ++at;
+            continue;
+        }
+        const long unit = unit_at(at);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            at += 2;
+            continue;
+        }
+        const long next = unit_at(at + 6);
+        if (unit > 0xDBFF || next < 0xDC00 || next > 0xDFFF) {
+            return true;
+        }
+        at += 12;
+    }
+    return false;
+}
+
 } // namespace
 
 DecodedCall decode_call(std::string_view text, std::optional<std::span<const std::uint8_t>> bytes) {
@@ -94,6 +128,11 @@ DecodedCall decode_call(std::string_view text, std::optional<std::span<const std
     }
     nlohmann::json& parsed = *read;
     if (parsed.is_discarded()) {
+        if (holds_lone_surrogate(text)) {
+            return {leading_call_id(text),
+                    Error{"malformed command call: a string holds a lone surrogate, which is "
+                          "not text"}};
+        }
         return {nullptr, Error{"malformed command call: expected JSON text"}};
     }
     return {call_id(parsed), parse_call(parsed, bytes)};

@@ -48,6 +48,8 @@ TEST(DecodeCall, CarriesRawBytesUpToTheLimitAndRefusesOneMore) {
 }
 
 TEST(DecodeCall, RefusalsKeepThePagesIdWhereItCanBeRead) {
+    const std::string lone_surrogate =
+        "malformed command call: a string holds a lone surrogate, which is not text";
     const std::string deep = std::string(200, '[') + std::string(200, ']');
     const std::string huge(shell::largest_call, 'x');
     struct Case {
@@ -58,6 +60,13 @@ TEST(DecodeCall, RefusalsKeepThePagesIdWhereItCanBeRead) {
     for (const Case& c : {
              Case{"garbage", nullptr, "malformed command call: expected JSON text"},
              Case{"[1,2]", nullptr, "malformed command call: expected an object"},
+             // A lone half of a pair, high or low, is named as the cause; a whole pair and
+             // an escaped backslash before "ud800" are text.
+             Case{R"({"id":7,"cmd":"x","args":"a\ud800"})", 7, lone_surrogate},
+             Case{R"({"id":8,"cmd":"x","args":"\udc00\ud800"})", 8, lone_surrogate},
+             Case{R"({"id":9,"cmd":"x","args":"\ud83d\ude00\ud800x"})", 9, lone_surrogate},
+             Case{R"({"id":10,"cmd":"x","args":"\\ud800",})", nullptr,
+                  "malformed command call: expected JSON text"},
              Case{R"({"id":3})", 3, "malformed command call: the command name must be a string"},
              Case{R"({"id":5,"cmd":"x","args":)" + deep + "}", 5,
                   "malformed command call: nested too deeply"},
