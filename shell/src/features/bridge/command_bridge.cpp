@@ -18,9 +18,18 @@ namespace {
 
 constexpr std::string_view module_prefix = "plugin:";
 
+// The top-level document the window shows, as its page's process named it.
+struct ShownDocument {
+    std::string token;
+    std::string address; // when it was made: routing changes neither who it is nor its rights
+};
+
 struct Listener {
     ApplicationInterface* app;
     std::weak_ptr<GtkWebviewWindow> window;
+    // Unknown from a commit until the page's process names the document committed, so that
+    // the calls of the one left in the meantime are not taken for its successor's.
+    std::optional<ShownDocument> shown;
 };
 
 // A call or answer this large leaves garbage worth giving back.
@@ -134,27 +143,48 @@ void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCal
     }
 }
 
-void run_call(ApplicationInterface& app, const GtkWebviewWindow& window,
-              const std::string& document, ParsedCall call, Resolver resolver) {
-    // Identity comes from the window that sent the message and the document it committed. A
+void run_call(const Listener& listener, const GtkWebviewWindow& window, const std::string& document,
+              ParsedCall call, Resolver resolver) {
+    // Identity comes from the window that sent the message and the document it shows. A
     // document being left may still deliver calls after its successor has committed, and a
     // pop-up may keep a left document's call function: neither borrows the successor's rights.
-    if (document != window.committed_uri()) {
+    if (!listener.shown || document != listener.shown->token) {
         resolver.reject(left_document_refusal);
         return;
     }
-    access::Caller caller{window.label(), window.label(), window.committed_uri(),
-                          is_builtin_address(window.committed_uri())};
-    dispatch(app, caller, std::move(call), std::move(resolver));
+    const std::string& address = listener.shown->address;
+    access::Caller caller{window.label(), window.label(), address, is_builtin_address(address)};
+    dispatch(*listener.app, caller, std::move(call), std::move(resolver));
+}
+
+void note_shown_document(Listener& listener, GVariant* parameters) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+        return;
+    }
+    const char* token = "";
+    const char* address = "";
+    g_variant_get(parameters, "(&s&s)", &token, &address);
+    listener.shown = ShownDocument{token, address};
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<Listener*>(data)->shown.reset();
+    }
 }
 
 // Calls arrive as messages of the view's own page, so the window is the view's; the message
 // names the document that sent it.
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-    if (g_strcmp0(webkit_user_message_get_name(message), call_message) != 0) {
+    auto* listener = static_cast<Listener*>(data);
+    const char* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, document_message) == 0) {
+        note_shown_document(*listener, webkit_user_message_get_parameters(message));
+        return TRUE;
+    }
+    if (g_strcmp0(name, call_message) != 0) {
         return FALSE;
     }
-    auto* listener = static_cast<Listener*>(data);
     GVariant* parameters = webkit_user_message_get_parameters(message);
     const char* document = "";
     std::string_view text;
@@ -179,8 +209,7 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
         resolver.reject(decoded.call.error());
         return TRUE;
     }
-    run_call(*listener->app, *window, document, std::move(decoded.call).value(),
-             std::move(resolver));
+    run_call(*listener, *window, document, std::move(decoded.call).value(), std::move(resolver));
     return TRUE;
 }
 
@@ -188,7 +217,9 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
 
 void attach_command_bridge(ApplicationInterface& app,
                            const std::shared_ptr<GtkWebviewWindow>& window) {
-    auto* listener = new Listener{&app, window};
+    auto* listener = new Listener{&app, window, std::nullopt};
+    // Both handlers go with the view, which emits neither once it is being destroyed.
+    g_signal_connect(window->web_view(), "load-changed", G_CALLBACK(on_load_changed), listener);
     g_signal_connect_data(
         window->web_view(), "user-message-received", G_CALLBACK(on_user_message), listener,
         [](gpointer data, GClosure*) { delete static_cast<Listener*>(data); }, GConnectFlags{});

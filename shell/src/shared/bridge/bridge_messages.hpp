@@ -7,10 +7,13 @@
 
 namespace shell {
 
-// A call from a top-level document to its web view: (document address, call text), or
-// (document address, call text, raw bytes) when the payload is a byte array, which then goes
-// as bytes rather than as text. The address is the one the document had when its call
-// function was made.
+// The top-level document the page now shows, unanswered: (document token, the document's
+// address when it was made). Sent when the document is made and when it comes back from the
+// page cache; a token names one document for its whole life, whatever address it routes to.
+inline constexpr const char* document_message = "shell:document";
+// A call from a top-level document to its web view: (document token, call text), or
+// (document token, call text, raw bytes) when the payload is a byte array, which then goes
+// as bytes rather than as text.
 inline constexpr const char* call_message = "shell:call";
 // The answer to it, sent as the call message's reply: the answer's JSON text ("s"), the bare
 // bytes of a command's raw-bytes answer ("ay"), or a long string answer's own UTF-8 ("(ay)").
