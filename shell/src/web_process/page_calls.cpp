@@ -5,8 +5,8 @@
 #include "bridge/bridge_messages.hpp"
 #include "bridge/call_parameters.hpp"
 #include "link_clicks.hpp"
-#include "shown_documents.hpp"
 #include "shell/gobject.hpp"
+#include "shown_documents.hpp"
 
 #include <cstring>
 #include <jsc/jsc.h>

@@ -35,9 +35,8 @@ void tell_view(const Document& document) {
     }
     webkit_web_page_send_message_to_view(
         page.get(),
-        webkit_user_message_new(
-            document_message,
-            g_variant_new("(ss)", document.token.c_str(), document.address.c_str())),
+        webkit_user_message_new(document_message, g_variant_new("(ss)", document.token.c_str(),
+                                                                document.address.c_str())),
         nullptr, nullptr, nullptr);
 }
 
