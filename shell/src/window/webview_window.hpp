@@ -45,8 +45,9 @@ class GtkWebviewWindow final : public WebviewWindow,
     WebKitWebView* web_view() const override { return web_view_; }
     WebKitUserContentManager* content_manager() const { return content_.get(); }
 
-    // The address of the document now shown: the last committed main-frame address, not
-    // the one a navigation has only started towards.
+    // The address of the document now shown: the last committed main-frame address, as the
+    // document has since routed itself (History API, fragment), not the one a navigation has
+    // only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
     const std::string& uri_before_commit() const { return guarded_.uri_before_commit(); }
     void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
@@ -69,6 +70,7 @@ class GtkWebviewWindow final : public WebviewWindow,
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer self);
     static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  gpointer self);
     static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);

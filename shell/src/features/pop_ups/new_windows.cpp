@@ -158,6 +158,8 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show),
             {&app, &rule, settings.label});
     connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, &rule, settings.label});
+    // After the window's own handler, which follows the page's routing.
+    connect(popup_view, "notify::uri", G_CALLBACK(on_title), {&app, &rule, settings.label});
     connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), {&app, &rule, settings.label});
     retitle(popup_view, {&app, &rule, settings.label});
     rule.opened(asking.label, settings.label);
