@@ -310,6 +310,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_uri_ = uri ? uri : "";
+        self->shown_uri_ = self->committed_uri_;
         self->own_load_.load_ended(self->committed_uri_);
         // A question the user turned down was the last document's.
         self->close_asked_ = false;
@@ -348,7 +349,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
 void GtkWebviewWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* self = static_cast<GtkWebviewWindow*>(data);
     const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || self->committed_uri_.empty() || self->committed_uri_ == uri) {
+    if (!uri || self->shown_uri_.empty() || self->shown_uri_ == uri) {
         return;
     }
     // The view names a navigation's target as soon as it starts. A document that routes
@@ -357,11 +358,11 @@ void GtkWebviewWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer
     WebKitBackForwardListItem* entry =
         webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
     if (!entry || g_strcmp0(webkit_back_forward_list_item_get_uri(entry), uri) != 0 ||
-        !same_origin(self->committed_uri_, uri)) {
+        !same_origin(self->shown_uri_, uri)) {
         return;
     }
-    self->committed_uri_ = uri;
-    self->recovery_->document_routed(self->committed_uri_);
+    self->shown_uri_ = uri;
+    self->recovery_->document_routed(self->shown_uri_);
 }
 
 void GtkWebviewWindow::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -87,7 +87,7 @@ void retitle(WebKitWebView* view, const Opener& popup) {
         return;
     }
     const char* title = webkit_web_view_get_title(view);
-    const std::string& address = window->uri_before_commit();
+    const std::string& address = window->shown_uri();
     gtk_window_set_title(window->gtk_window(), pop_up_title(address, title ? title : "").c_str());
 }
 
