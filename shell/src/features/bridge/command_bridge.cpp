@@ -83,24 +83,26 @@ std::optional<std::span<const std::uint8_t>> payload_bytes(GVariant* parameters)
 }
 
 void route(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
-           Resolver resolver) {
+           Resolver resolver, Judged judged) {
     const std::string& key = call.command;
     const access::AccessRules& rules = app.access_rules();
     if (!key.starts_with(module_prefix)) {
         // The program's own commands are judged only when the rules speak of them.
         if (rules.grant().has_app_commands && rules.applicable(key, caller).empty()) {
-            resolver.reject("Command " + key + " not allowed by ACL");
+            resolver.reject(not_allowed_refusal(key));
             return;
         }
         Invocation invocation{key, std::move(call.payload), caller, std::move(resolver)};
         if (!app.run_program_command(invocation)) {
-            invocation.resolver.reject("Command " + key + " not found");
+            invocation.resolver.reject(not_found_refusal(key));
         }
         return;
     }
-    const auto grants = rules.applicable(key, caller);
-    if (grants.empty()) {
-        resolver.reject("Command " + key + " not allowed by ACL");
+    const auto grants = judged == Judged::ByAccessRules
+                            ? rules.applicable(key, caller)
+                            : std::vector<const access::CommandGrant*>{};
+    if (judged == Judged::ByAccessRules && grants.empty()) {
+        resolver.reject(not_allowed_refusal(key));
         return;
     }
     const std::string_view rest = std::string_view(key).substr(module_prefix.size());
@@ -108,7 +110,7 @@ void route(ApplicationInterface& app, const access::Caller& caller, ParsedCall c
     Module* module =
         bar == std::string_view::npos ? nullptr : app.module_named(rest.substr(0, bar));
     if (!module) {
-        resolver.reject("Command " + key + " not found");
+        resolver.reject(not_found_refusal(key));
         return;
     }
     const std::string module_name(rest.substr(0, bar));
@@ -127,16 +129,17 @@ void route(ApplicationInterface& app, const access::Caller& caller, ParsedCall c
                            rules.module_scope(module_name),
                            app.running()};
     if (!module->handle(module_call)) {
-        module_call.resolver.reject("Command " + key + " not found");
+        module_call.resolver.reject(not_found_refusal(key));
     }
 }
 
-// Judges the call by the access rules and hands it to whoever answers it.
+// Judges the call and hands it to whoever answers it: the one way into the program's handler
+// and the modules.
 void dispatch(ApplicationInterface& app, const access::Caller& caller, ParsedCall call,
-              Resolver resolver) {
+              Resolver resolver, Judged judged = Judged::ByAccessRules) {
     const std::string key = call.command;
     try {
-        route(app, caller, std::move(call), std::move(resolver));
+        route(app, caller, std::move(call), std::move(resolver), judged);
     } catch (const std::exception& error) {
         // Nothing may unwind into the engine; the call's resolver has already rejected it.
         g_warning("command %s failed: %s", key.c_str(), error.what());
@@ -226,9 +229,10 @@ void attach_command_bridge(ApplicationInterface& app,
 }
 
 void call_for_page(ApplicationInterface& app, const GtkWebviewWindow& window, std::string key,
-                   Payload payload, Resolver resolver) {
+                   Payload payload, Resolver resolver, Judged judged) {
     const access::Caller caller{window.label(), window.label(), window.committed_uri(), false};
-    dispatch(app, caller, ParsedCall{std::move(key), std::move(payload)}, std::move(resolver));
+    dispatch(app, caller, ParsedCall{std::move(key), std::move(payload)}, std::move(resolver),
+             judged);
 }
 
 } // namespace shell

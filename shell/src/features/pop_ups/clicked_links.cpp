@@ -1,6 +1,7 @@
 #include "pop_ups/clicked_links.hpp"
 
 #include "bridge/bridge_messages.hpp"
+#include "bridge/command_bridge.hpp"
 
 #include <memory>
 #include <utility>
@@ -137,26 +138,14 @@ Module* take_clicked_link(const ApplicationInterface& app, const GtkWebviewWindo
 // Judged by the module's own scope, as the user's click, never by what the page may call.
 void open_clicked_link(ApplicationInterface& app, const GtkWebviewWindow& window, Module& module,
                        const std::string& address) {
-    const std::string key =
-        "plugin:" + std::string(module.name()) + "|" + module.external_address_command();
-    ModuleCall call{module.external_address_command(),
-                    nlohmann::json{{"url", address}},
-                    access::Caller{window.label(), window.label(), window.committed_uri(), false},
-                    Resolver([address](Reply reply) {
-                        if (!reply.ok) {
-                            g_message("not opening %s: %s", address.c_str(), reply.error.c_str());
-                        }
-                    }),
-                    nullptr,
-                    app.access_rules().module_scope(module.name()),
-                    app.running()};
-    try {
-        if (!module.handle(call)) {
-            call.resolver.reject("Command " + key + " not found");
-        }
-    } catch (const std::exception& error) {
-        g_warning("command %s failed: %s", key.c_str(), error.what());
-    }
+    call_for_page(app, window,
+                  "plugin:" + std::string(module.name()) + "|" + module.external_address_command(),
+                  nlohmann::json{{"url", address}}, Resolver([address](Reply reply) {
+                      if (!reply.ok) {
+                          g_message("not opening %s: %s", address.c_str(), reply.error.c_str());
+                      }
+                  }),
+                  Judged::ByModuleScope);
 }
 
 } // namespace shell

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -32,6 +33,15 @@ inline constexpr const char* event_delivery = "__shell:event";
 // What either side answers a call with whose command name is not a string: the page API
 // before it sends one, the native side (after "malformed command call: ") should one come.
 inline constexpr const char* command_name_refusal = "the command name must be a string";
+
+// What the native side answers a call with whose command the access rules do not grant the
+// caller, and one whose command nobody answers.
+inline std::string not_allowed_refusal(std::string_view key) {
+    return "Command " + std::string(key) + " not allowed by ACL";
+}
+inline std::string not_found_refusal(std::string_view key) {
+    return "Command " + std::string(key) + " not found";
+}
 
 // What either side answers a call with that comes from a document its window no longer shows.
 inline constexpr const char* left_document_refusal =
