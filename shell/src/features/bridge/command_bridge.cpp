@@ -56,10 +56,10 @@ void give_back_after_large_call() {
 }
 
 // Answers the call's message with the reply, once.
-Resolver resolver_for(WebKitUserMessage* message, nlohmann::json id, bool large) {
+Resolver resolver_for(WebKitUserMessage* message, bool large) {
     std::shared_ptr<WebKitUserMessage> held = retain(message);
-    return Resolver([held = std::move(held), id = std::move(id), large](Reply answer) {
-        GVariant* parameters = reply_parameters(id, std::move(answer));
+    return Resolver([held = std::move(held), large](Reply answer) {
+        GVariant* parameters = reply_parameters(std::move(answer));
         const bool give_back = large || g_variant_get_size(parameters) >= large_call;
         webkit_user_message_send_reply(held.get(),
                                        webkit_user_message_new(reply_message, parameters));
@@ -200,19 +200,19 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
         text = call_text_of(parameters);
         bytes = payload_bytes(parameters);
     }
-    DecodedCall decoded = decode_call(text, bytes);
+    Result<ParsedCall> decoded = decode_call(text, bytes);
     const bool large = text.size() + (bytes ? bytes->size() : 0) >= large_call;
-    Resolver resolver = resolver_for(message, std::move(decoded.id), large);
+    Resolver resolver = resolver_for(message, large);
     auto window = listener->window.lock();
     if (!window || !well_formed) {
         resolver.reject("malformed command call: expected JSON text");
         return TRUE;
     }
-    if (!decoded.call) {
-        resolver.reject(decoded.call.error());
+    if (!decoded) {
+        resolver.reject(decoded.error());
         return TRUE;
     }
-    run_call(*listener, *window, document, std::move(decoded.call).value(), std::move(resolver));
+    run_call(*listener, *window, document, std::move(decoded).value(), std::move(resolver));
     return TRUE;
 }
 
