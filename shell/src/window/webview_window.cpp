@@ -19,6 +19,15 @@ namespace shell {
 
 namespace {
 
+bool same_origin(const std::string& one, const char* other) {
+    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
+    const Origin a(webkit_security_origin_new_for_uri(one.c_str()), webkit_security_origin_unref);
+    const Origin b(webkit_security_origin_new_for_uri(other), webkit_security_origin_unref);
+    const GString_ptr a_text(a ? webkit_security_origin_to_string(a.get()) : nullptr);
+    const GString_ptr b_text(b ? webkit_security_origin_to_string(b.get()) : nullptr);
+    return a_text && b_text && g_strcmp0(a_text.get(), b_text.get()) == 0;
+}
+
 int logical(double pixels) {
     return static_cast<int>(std::lround(pixels));
 }
@@ -114,6 +123,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "notify::uri", G_CALLBACK(on_uri_changed), this);
     g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
     // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
     // question shows where the page wants one, and the view says "close" once the page may
@@ -288,6 +298,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_uri_ = uri ? uri : "";
+        self->shown_uri_ = self->committed_uri_;
         self->own_load_.load_ended(self->committed_uri_);
         // A question the user turned down was the last document's.
         self->close_asked_ = false;
@@ -321,6 +332,25 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
         self->first_load_done_ = true;
         self->release_held();
     }
+}
+
+void GtkWebviewWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || self->shown_uri_.empty() || self->shown_uri_ == uri) {
+        return;
+    }
+    // The view names a navigation's target as soon as it starts. A document that routes
+    // itself (History API, fragment) makes its own history entry's address the view's, and
+    // never leaves its origin.
+    WebKitBackForwardListItem* entry =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    if (!entry || g_strcmp0(webkit_back_forward_list_item_get_uri(entry), uri) != 0 ||
+        !same_origin(self->shown_uri_, uri)) {
+        return;
+    }
+    self->shown_uri_ = uri;
+    self->recovery_->document_routed(self->shown_uri_);
 }
 
 void GtkWebviewWindow::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason,

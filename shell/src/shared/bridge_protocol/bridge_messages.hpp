@@ -4,13 +4,17 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
-// A call from a top-level document to its web view: (document address, call text), or
-// (document address, call text, raw bytes) when the payload is a byte array, which then goes
-// as bytes rather than as text. The address is the one the document had when its call
-// function was made.
+// The top-level document the page now shows, unanswered: (document token, the document's
+// address when it was made). Sent when the document is made and when it comes back from the
+// page cache; a token names one document for its whole life, whatever address it routes to.
+inline constexpr const char* document_message = "shell:document";
+// A call from a top-level document to its web view: (document token, call text), or
+// (document token, call text, raw bytes) when the payload is a byte array, which then goes
+// as bytes rather than as text.
 inline constexpr const char* call_message = "shell:call";
 // The answer to it, sent as the call message's reply: the answer's JSON text ("s"), the bare
 // bytes of a command's raw-bytes answer ("ay"), or a long string answer's own UTF-8 ("(ay)").
@@ -29,6 +33,15 @@ inline constexpr const char* event_delivery = "__shell:event";
 // What either side answers a call with whose command name is not a string: the page API
 // before it sends one, the native side (after "malformed command call: ") should one come.
 inline constexpr const char* command_name_refusal = "the command name must be a string";
+
+// What the native side answers a call with whose command the access rules do not grant the
+// caller, and one whose command nobody answers.
+inline std::string not_allowed_refusal(std::string_view key) {
+    return "Command " + std::string(key) + " not allowed by ACL";
+}
+inline std::string not_found_refusal(std::string_view key) {
+    return "Command " + std::string(key) + " not found";
+}
 
 // What either side answers a call with that comes from a document its window no longer shows.
 inline constexpr const char* left_document_refusal =

@@ -13,55 +13,6 @@ namespace {
 // printing a JSON value recurse, and a page could otherwise exhaust the stack.
 constexpr int deepest_call = 128;
 
-// The id of a call too deep to parse whole, so that its refusal still settles the page's
-// promise. The page puts the id first; the reader stops there, or where nesting begins.
-nlohmann::json leading_call_id(std::string_view text) {
-    struct IdReader : nlohmann::json_sax<nlohmann::json> {
-        int depth = 0;
-        bool at_id = false;
-        nlohmann::json id;
-
-        bool scalar(nlohmann::json value) {
-            if (depth == 1 && at_id && (value.is_number() || value.is_string())) {
-                id = std::move(value);
-                return false;
-            }
-            at_id = false;
-            return true;
-        }
-        bool null() override { return scalar(nullptr); }
-        bool boolean(bool) override { return scalar(nullptr); }
-        bool number_integer(number_integer_t v) override { return scalar(v); }
-        bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
-        bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
-        bool string(string_t& v) override { return scalar(v); }
-        bool binary(binary_t&) override { return scalar(nullptr); }
-        bool start_object(std::size_t) override { return ++depth == 1; }
-        bool key(string_t& name) override {
-            at_id = name == "id";
-            return true;
-        }
-        bool end_object() override { return false; }
-        bool start_array(std::size_t) override { return false; }
-        bool end_array() override { return false; }
-        bool parse_error(std::size_t, const std::string&,
-                         const nlohmann::detail::exception&) override {
-            return false;
-        }
-    } reader;
-    nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
-    return reader.id;
-}
-
-// The page's own number for the call, so its reply finds the promise; anything else is null.
-nlohmann::json call_id(const nlohmann::json& message) {
-    if (!message.is_object()) {
-        return nullptr;
-    }
-    auto id = message.find("id");
-    return id != message.end() && (id->is_number() || id->is_string()) ? *id : nullptr;
-}
-
 Result<ParsedCall> parse_call(nlohmann::json& message,
                               std::optional<std::span<const std::uint8_t>> bytes) {
     if (!message.is_object()) {
@@ -115,27 +66,27 @@ bool holds_lone_surrogate(std::string_view text) {
 
 } // namespace
 
-DecodedCall decode_call(std::string_view text, std::optional<std::span<const std::uint8_t>> bytes) {
+Result<ParsedCall> decode_call(std::string_view text,
+                               std::optional<std::span<const std::uint8_t>> bytes) {
     if (bytes && bytes->size() > largest_call) {
-        return {leading_call_id(text), Error{too_large_refusal("bytes")}};
+        return Error{too_large_refusal("bytes")};
     }
     if (text.size() > largest_call) {
-        return {leading_call_id(text), Error{too_large_refusal("text")}};
+        return Error{too_large_refusal("text")};
     }
     std::optional<nlohmann::json> read = read_json(text, deepest_call);
     if (!read) {
-        return {leading_call_id(text), Error{"malformed command call: nested too deeply"}};
+        return Error{"malformed command call: nested too deeply"};
     }
     nlohmann::json& parsed = *read;
     if (parsed.is_discarded()) {
         if (holds_lone_surrogate(text)) {
-            return {leading_call_id(text),
-                    Error{"malformed command call: a string holds a lone surrogate, which is "
-                          "not text"}};
+            return Error{
+                "malformed command call: a string holds a lone surrogate, which is not text"};
         }
-        return {nullptr, Error{"malformed command call: expected JSON text"}};
+        return Error{"malformed command call: expected JSON text"};
     }
-    return {call_id(parsed), parse_call(parsed, bytes)};
+    return parse_call(parsed, bytes);
 }
 
 } // namespace shell

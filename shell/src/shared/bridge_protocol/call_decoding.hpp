@@ -20,17 +20,10 @@ struct ParsedCall {
     Payload payload;
 };
 
-struct DecodedCall {
-    // The page's own number for the call, so that even a refusal finds its promise; null
-    // when the text does not give one.
-    nlohmann::json id;
-    Result<ParsedCall> call;
-};
-
-// `text` is the call's text as the page side sent it: JSON with the page's id first, the
-// command name and its arguments. `bytes`, when the call has them, are its raw-bytes payload,
-// which then stands for the arguments. Errors are the texts the page sees.
-DecodedCall decode_call(std::string_view text,
-                        std::optional<std::span<const std::uint8_t>> bytes = std::nullopt);
+// `text` is the call's text as the page side sent it: JSON with the command name and its
+// arguments. `bytes`, when the call has them, are its raw-bytes payload, which then stands for
+// the arguments. Errors are the texts the page sees.
+Result<ParsedCall> decode_call(std::string_view text,
+                               std::optional<std::span<const std::uint8_t>> bytes = std::nullopt);
 
 } // namespace shell

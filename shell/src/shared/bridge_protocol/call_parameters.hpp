@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// "(ss)", (document address, call text), floating, and serialised as it is made: GLib's own
+// "(ss)", (document token, call text), floating, and serialised as it is made: GLib's own
 // constructor would check and copy a long text twice more before the engine copies it again.
 // Neither may hold a NUL byte. Marked untrusted, as anything from a web process is.
 GVariant* call_text_parameters(std::string_view document, std::string_view text);

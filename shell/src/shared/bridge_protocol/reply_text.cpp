@@ -64,7 +64,7 @@ void append_value(std::string& text, const nlohmann::json& value) {
 
 } // namespace
 
-std::string reply_text(const nlohmann::json& id, const Reply& answer) {
+std::string reply_text(const Reply& answer) {
     // Written out rather than built as an object first: every call pays for this.
     std::string text;
     // A long string answer is written once, into a buffer that already fits it.
@@ -73,13 +73,11 @@ std::string reply_text(const nlohmann::json& id, const Reply& answer) {
                                  ? answer.value.get_ref<const std::string&>().size()
                                  : 0;
     text.reserve(said + 64);
-    text += "{\"id\":";
-    text += json_text(id);
     if (!answer.ok) {
-        text += ",\"ok\":false,\"error\":";
+        text += "{\"ok\":false,\"error\":";
         append_string(text, answer.error);
     } else {
-        text += ",\"ok\":true,\"value\":";
+        text += "{\"ok\":true,\"value\":";
         append_value(text, answer.value);
     }
     text += '}';
@@ -108,7 +106,7 @@ bool goes_as_its_bytes(const Reply& answer) {
                                        : g_utf8_validate_len(value.data(), value.size(), nullptr));
 }
 
-GVariant* reply_parameters(const nlohmann::json& id, Reply answer) {
+GVariant* reply_parameters(Reply answer) {
     if (goes_as_its_bytes(answer)) {
         // "(ay)" with its one member is serialised as that member alone.
         auto held = std::make_unique<std::string>(std::move(answer.value.get_ref<std::string&>()));
@@ -116,7 +114,7 @@ GVariant* reply_parameters(const nlohmann::json& id, Reply answer) {
         return variant_of(G_VARIANT_TYPE("(ay)"), std::move(held), size);
     }
     if (!answer.ok || !answer.value.is_binary()) {
-        auto text = std::make_unique<std::string>(reply_text(id, answer));
+        auto text = std::make_unique<std::string>(reply_text(answer));
         const std::size_t size = text->size() + 1; // a string variant holds its NUL
         return variant_of(G_VARIANT_TYPE_STRING, std::move(text), size);
     }

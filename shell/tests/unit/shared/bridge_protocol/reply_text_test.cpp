@@ -1,4 +1,4 @@
-// The reply the page side reads: the call's id with its value or error as text, or bare bytes.
+// The reply the page side reads: the call's value or error as text, or bare bytes.
 
 #include "bridge_protocol/reply_text.hpp"
 #include "shell/gobject.hpp"
@@ -10,28 +10,24 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ReplyText, CarriesTheIdAndTheValueOrError) {
+TEST(ReplyText, CarriesTheValueOrError) {
     struct Case {
-        json id;
         shell::Reply reply;
         json expected;
     };
     for (const Case& c : {
-             Case{7,
-                  {true, "Hello, \"Ada\"\n", {}},
-                  {{"id", 7}, {"ok", true}, {"value", "Hello, \"Ada\"\n"}}},
-             Case{"a", {true, nullptr, {}}, {{"id", "a"}, {"ok", true}, {"value", nullptr}}},
-             Case{nullptr,
-                  {false, nullptr, "Command x not found"},
-                  {{"id", nullptr}, {"ok", false}, {"error", "Command x not found"}}},
+             Case{{true, "Hello, \"Ada\"\n", {}}, {{"ok", true}, {"value", "Hello, \"Ada\"\n"}}},
+             Case{{true, nullptr, {}}, {{"ok", true}, {"value", nullptr}}},
+             Case{{false, nullptr, "Command x not found"},
+                  {{"ok", false}, {"error", "Command x not found"}}},
          }) {
-        EXPECT_EQ(json::parse(shell::reply_text(c.id, c.reply)), c.expected) << c.expected;
+        EXPECT_EQ(json::parse(shell::reply_text(c.reply)), c.expected) << c.expected;
     }
 }
 
 TEST(ReplyText, IsAsciiWhateverTheValueHolds) {
     // Invalid UTF-8 is replaced rather than thrown over; the rest is escaped.
-    const std::string text = shell::reply_text(1, {true, "\u00e9\u2028 \xff", {}});
+    const std::string text = shell::reply_text({true, "\u00e9\u2028 \xff", {}});
     for (unsigned char c : text) {
         EXPECT_LT(c, 0x80) << text;
     }
@@ -55,10 +51,9 @@ TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
              {shell::Reply{true, text, {}}, shell::Reply{true, value, {}},
               shell::Reply{false, nullptr, text}}) {
             const std::string expected =
-                "{\"id\":1,\"ok\":" +
-                std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
+                "{\"ok\":" + std::string(reply.ok ? "true,\"value\":" : "false,\"error\":") +
                 shell::json_text(reply.ok ? reply.value : json(reply.error)) + "}";
-            EXPECT_EQ(shell::reply_text(1, reply), expected) << text.substr(0, 80);
+            EXPECT_EQ(shell::reply_text(reply), expected) << text.substr(0, 80);
         }
     }
 }
@@ -66,7 +61,7 @@ TEST(ReplyText, WritesStringsAsTheJsonWriterDoesLongOrShort) {
 TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
     for (const shell::Bytes& bytes : {shell::Bytes{}, shell::Bytes{0}, shell::Bytes(70000, 0xab)}) {
         shell::GVariant_ptr sent(
-            g_variant_ref_sink(shell::reply_parameters(3, {true, json::binary(bytes), {}})));
+            g_variant_ref_sink(shell::reply_parameters({true, json::binary(bytes), {}})));
         ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_BYTESTRING));
         gsize size = 0;
         const auto* data =
@@ -75,16 +70,16 @@ TEST(ReplyParameters, RawBytesGoBareAndEverythingElseAsText) {
     }
     for (const shell::Reply& reply :
          {shell::Reply{true, "text", {}}, shell::Reply{false, json::binary({1}), "refused"}}) {
-        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(4, reply)));
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(reply)));
         ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_STRING));
-        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(4, reply));
+        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(reply));
     }
 }
 
 TEST(ReplyParameters, LongStringAnswersGoAsTheirOwnUtf8) {
     const std::string run(5000, 'a');
     for (const std::string& text : {run, run + "\u00e9\"\n" + run}) {
-        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(5, {true, text, {}})));
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters({true, text, {}})));
         ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE("(ay)")));
         shell::GVariant_ptr member(g_variant_get_child_value(sent.get(), 0));
         gsize size = 0;
@@ -98,9 +93,9 @@ TEST(ReplyParameters, LongStringAnswersGoAsTheirOwnUtf8) {
           shell::Reply{true, run + std::string("\0", 1), {}},
           shell::Reply{true, run + "\u00e9" + std::string("\0", 1), {}},
           shell::Reply{true, json::array({run}), {}}, shell::Reply{false, nullptr, run}}) {
-        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(6, reply)));
+        shell::GVariant_ptr sent(g_variant_ref_sink(shell::reply_parameters(reply)));
         ASSERT_TRUE(g_variant_is_of_type(sent.get(), G_VARIANT_TYPE_STRING));
-        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(6, reply));
+        EXPECT_EQ(g_variant_get_string(sent.get(), nullptr), shell::reply_text(reply));
     }
 }
 
