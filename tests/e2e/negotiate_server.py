@@ -6,11 +6,14 @@ path, the scheme of its Authorization and the user it proved to be.
 
 /start and /frame need a ticket; /start, once in, frames FRAME_ADDRESS when given. A request
 without one gets a 401 that offers Negotiate, or, for paths under /basic/, Negotiate and
-Basic, with the page "no ticket, no entry". The service key comes from KRB5_KTNAME."""
+Basic, with the page "no ticket, no entry". The service key comes from KRB5_KTNAME; with
+TLS_CERTIFICATE and TLS_KEY (PEM files) set, it speaks https."""
 
 import base64
 import http.server
 import json
+import os
+import ssl
 import sys
 
 import gssapi
@@ -63,5 +66,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
 server.daemon_threads = True
+if os.environ.get("TLS_CERTIFICATE"):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.environ["TLS_CERTIFICATE"], os.environ["TLS_KEY"])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.handle_error = lambda *args: None  # refused handshakes
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -9,6 +9,7 @@ import time
 
 import pytest
 
+from conftest import PROGRAM_TEST_APP
 from harness import wait_until
 from kerberos_realm import Realm
 
@@ -25,13 +26,14 @@ def realm(tmp_path_factory):
 class NegotiateServer:
     """negotiate_server.py on localhost, whose requests are read as they come."""
 
-    def __init__(self, realm, frame=None):
+    def __init__(self, realm, frame=None, tls=None):
         argv = ["/usr/bin/python3", str(SERVER), "0"] + ([frame] if frame else [])
-        self.process = subprocess.Popen(
-            argv, env={**realm.env, "KRB5_KTNAME": str(realm.keytab)}, stdout=subprocess.PIPE,
-            text=True)
+        env = {**realm.env, "KRB5_KTNAME": str(realm.keytab)}
+        if tls:
+            env.update(TLS_CERTIFICATE=str(tls.certificate), TLS_KEY=str(tls.key))
+        self.process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, text=True)
         self.port = int(self.process.stdout.readline())
-        self.origin = f"http://localhost:{self.port}"
+        self.origin = f"{'https' if tls else 'http'}://localhost:{self.port}"
         self.requests = []
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -113,3 +115,73 @@ def test_origins_named_in_the_env_file_get_the_ticket_too(launch, realm, sites, 
     app.process.terminate()
     assert ('ignoring "not-an-address" in ASSISTANT_NEGOTIATE_ORIGINS: it is not an http or '
             "https address") in app.wait_exit()[2]
+
+
+class CompanyAuthority:
+    """A certificate authority of the test's own and a certificate it signed for localhost;
+    `trusting()` runs a program that sees a system trust store holding the authority beside
+    the system's own, in a mount namespace of its own: nothing of the machine's changes."""
+
+    def __init__(self, folder):
+        self.key, self.certificate = folder / "site-key.pem", folder / "site.pem"
+        authority_key, self.authority = folder / "ca-key.pem", folder / "ca.pem"
+        run = lambda *argv: subprocess.run(["openssl", *argv], check=True, capture_output=True)
+        run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", str(authority_key),
+            "-out", str(self.authority), "-days", "1", "-subj", "/CN=Zelnor Test Company CA")
+        run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", str(self.key), "-out",
+            str(folder / "site.csr"), "-subj", "/CN=localhost")
+        (folder / "site.ext").write_text("subjectAltName=DNS:localhost\n")
+        run("x509", "-req", "-in", str(folder / "site.csr"), "-CA", str(self.authority),
+            "-CAkey", str(authority_key), "-CAcreateserial", "-days", "1", "-extfile",
+            str(folder / "site.ext"), "-out", str(self.certificate))
+        self.store = folder / "ca-certificates.crt"
+        self.store.write_text(SYSTEM_STORE.read_text() + self.authority.read_text())
+
+    def trusting(self, argv):
+        mount = f"mount --bind {self.store} {SYSTEM_STORE} && exec \"$@\""
+        return ["unshare", "--mount", "--propagation", "private", "sh", "-c", mount, "sh",
+                *argv]
+
+
+SYSTEM_STORE = __import__("pathlib").Path("/etc/ssl/certs/ca-certificates.crt")
+
+
+@pytest.fixture
+def company_site(realm, tmp_path):
+    authority = CompanyAuthority(tmp_path)
+    site = NegotiateServer(realm, tls=authority)
+    yield authority, site
+    site.stop()
+
+
+@pytest.mark.parametrize("program, setting, signed_in", [
+    ("assistant", None, True),
+    ("assistant", "none", False),
+    ("a program on the shell that names no origin", None, False),
+])
+def test_a_site_of_the_company_authority_signs_in_over_https(launch, realm, company_site,
+                                                               tmp_path, default_binary,
+                                                               program, setting, signed_in):
+    """With the authority in the system's trust store the site loads; and no origin named
+    stays none for https sites too, which the engine's HTTP layer would all trust by
+    default."""
+    authority, site = company_site
+    realm.ticket(tmp_path / "cache")
+    start = site.origin + "/start"
+    argv = [str(default_binary)] if program == "assistant" else \
+        [str(PROGRAM_TEST_APP), "pages", "index.html", start]
+    app = launch("/usr/bin/unshare", authority.trusting(argv)[1:],
+                 env=signed_in_env(realm, tmp_path, STARTUP_URL=start,
+                                   ASSISTANT_NEGOTIATE_ORIGINS=setting))
+    shows(app, app.window(), f"signed in as {realm.principal}" if signed_in
+          else "no ticket, no entry")
+    assert any(r["scheme"] == "Negotiate" for r in site.requests) == signed_in
+
+
+def test_without_the_company_authority_the_site_is_refused(launch, realm, company_site,
+                                                           tmp_path):
+    _, site = company_site
+    realm.ticket(tmp_path / "cache")
+    app = launch(env=signed_in_env(realm, tmp_path, STARTUP_URL=site.origin + "/start"))
+    text = shows(app, app.window(), "certificate was refused")
+    assert "Retry" in text and site.requests == []
