@@ -9,9 +9,10 @@ import threading
 
 import pytest
 
-from harness import wait_until
+from harness import HttpServer, wait_until
 from sign_in_dialog import press, sign_in_dialog, words
 
+MOST_WAITING = 8  # SignInPrompts::most_waiting
 REALM = "Zelnor IT Assistant: your session\u200b expired, enter your company password\u202e"
 
 
@@ -39,6 +40,51 @@ def test_a_hidden_frame_of_another_origin_is_named_inside_the_page(launch, serve
     press(app, dialog, ("key", "Escape"))
     wait_until(lambda: app.visible_windows() == [main], what="the dialog to go")
     assert "the application" in app.page_text(main)
+
+
+def test_a_sign_in_whose_page_goes_goes_with_it(launch, server):
+    server.routes["/frame"] = (401, {"WWW-Authenticate": 'Basic realm="frame"',
+                                     "Content-Type": "text/html"}, "refused")
+    server.page("/elsewhere", "<p>another page</p>")
+    page = server.page("/start", f'<iframe src="http://localhost:{server.port}/frame"></iframe>'
+                                 '<script>setTimeout(() => location = "/elsewhere", 2000)</script>')
+    app = launch(env={"STARTUP_URL": page})
+    main = app.window()
+    sign_in_dialog(app, main)
+    server.wait_request("/elsewhere")
+    wait_until(lambda: app.visible_windows() == [main], timeout=10, what="the dialog to go")
+    assert "another page" in app.page_text(main)
+
+
+def test_sign_ins_wait_in_turn_and_a_flood_of_them_is_refused(launch, server):
+    """Twelve frames of three other sites asking at once (the engine opens at most six
+    connections to one site): one dialog at a time, at most eight waiting; the rest get their
+    refusal without a question."""
+    with HttpServer() as a, HttpServer() as b, HttpServer() as c:
+        sites = [a, b, c]
+        for site in sites:
+            for n in range(4):
+                site.routes[f"/frame{n}"] = (
+                    401, {"WWW-Authenticate": f'Basic realm="frame {n}"',
+                          "Content-Type": "text/html"}, "refused")
+        frames = "".join(f'<iframe src="http://localhost:{site.port}/frame{n}"></iframe>'
+                         for site in sites for n in range(4))
+        app = launch(env={"STARTUP_URL": server.page("/start", "<p>the page</p>" + frames)})
+        main = app.window()
+        wait_until(lambda: sum(len(site.requests) for site in sites) == 12,
+                   what="every frame asked")
+        asked = 0
+        while True:
+            try:
+                dialog, _ = sign_in_dialog(app, main, timeout=3)
+            except AssertionError:
+                break
+            assert len(app.visible_windows()) == 2  # one at a time
+            asked += 1
+            press(app, dialog, ("key", "Escape"))
+            wait_until(lambda: dialog not in app.visible_windows(), what="the dialog to go")
+        assert asked == MOST_WAITING
+        assert sum(len(site.requests) for site in sites) == 12  # none asked twice
 
 
 class BasicProxy:

@@ -12,6 +12,7 @@ import pytest
 from conftest import PROGRAM_TEST_APP
 from harness import wait_until
 from kerberos_realm import Realm
+from sign_in_dialog import sign_in_dialog, words
 
 SERVER = __import__("pathlib").Path(__file__).with_name("negotiate_server.py")
 
@@ -94,6 +95,17 @@ def test_without_a_valid_ticket_the_sites_refusal_shows(launch, realm, sites, tm
     window = app.window()
     shows(app, window, "no ticket, no entry")
     assert set(application.users("/start")) == {None}
+
+
+def test_without_a_ticket_a_password_is_asked_where_the_site_takes_one(launch, realm, sites,
+                                                                     tmp_path):
+    application, _ = sites
+    app = launch(env=signed_in_env(realm, tmp_path,
+                                   STARTUP_URL=application.origin + "/basic/start"))
+    main = app.window()
+    dialog, title = sign_in_dialog(app, main)
+    assert title == "Sign in"
+    assert words(app, dialog)[0] == f"localhost:{application.port} asks you to sign in"
 
 
 def test_none_turns_single_sign_on_off(launch, realm, sites, tmp_path):

@@ -84,9 +84,35 @@ GtkWidget* field(GtkGrid* grid, int row, const char* label, GtkWidget* entry) {
 } // namespace
 
 SignInPrompts::SignInPrompts(WebKitWebView* view, std::function<void()> changed)
-    : view_(retain(view)), changed_(std::move(changed)) {}
+    : view_(retain(view)), changed_(std::move(changed)) {
+    // The engine keeps a frame's sign-in waiting after its page has gone: a new page's load
+    // ends every question of the page before it.
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         if (event == WEBKIT_LOAD_STARTED) {
+                             static_cast<SignInPrompts*>(data)->cancel_all();
+                         }
+                     }),
+                     this);
+}
+
+void SignInPrompts::cancel_all() {
+    if (waiting_.empty()) {
+        return;
+    }
+    if (dialog_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(dialog_, this);
+        gtk_widget_destroy(std::exchange(dialog_, nullptr));
+    }
+    for (auto& request : std::exchange(waiting_, {})) {
+        g_signal_handlers_disconnect_by_data(request.get(), this);
+        webkit_authentication_request_cancel(request.get());
+    }
+    changed_();
+}
 
 SignInPrompts::~SignInPrompts() {
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
     if (dialog_ != nullptr) {
         g_signal_handlers_disconnect_by_data(dialog_, this);
         gtk_widget_destroy(dialog_);

@@ -31,6 +31,7 @@ class SignInPrompts {
     void show_first();
     void answer_first(GtkWidget* dialog, int response);
     void forget(WebKitAuthenticationRequest* request);
+    void cancel_all();
 
     GRef<WebKitWebView> view_;
     std::function<void()> changed_;
