@@ -4,7 +4,8 @@ path, the scheme of its Authorization and the user it proved to be.
 
     negotiate_server.py PORT [FRAME_ADDRESS]
 
-/start and /frame need a ticket; /start, once in, frames FRAME_ADDRESS when given. A request
+Every path needs a ticket; /start, once in, frames FRAME_ADDRESS when given, and a click on it
+opens FRAME_ADDRESS's /popup in a new window. A request
 without one gets a 401 that offers Negotiate, or, for paths under /basic/, Negotiate and
 Basic, with the page "no ticket, no entry". The service key comes from KRB5_KTNAME; with
 TLS_CERTIFICATE and TLS_KEY (PEM files) set, it speaks https."""
@@ -48,7 +49,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         body = f"<p>signed in as {user}</p>"
         if FRAME and self.path.endswith("/start"):
-            body += f'<iframe src="{FRAME}"></iframe>'
+            popup = FRAME.rsplit("/", 1)[0] + "/popup"
+            body += (f'<iframe src="{FRAME}"></iframe>'
+                     f'<script>onclick = () => open("{popup}")</script>')
         headers = [("WWW-Authenticate", "Negotiate " + base64.b64encode(token).decode())] \
             if token else []
         self._send(200, headers, body)

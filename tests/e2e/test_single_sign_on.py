@@ -83,6 +83,10 @@ def test_a_signed_in_desktop_opens_the_application_without_a_prompt(launch, real
     time.sleep(0.5)
     assert other.requests and all(r["scheme"] is None for r in other.requests)
     assert app.visible_windows() == [window]  # no prompt anywhere
+    # Nor does a pop-up the page opens there.
+    app.click(window, 300, 400)
+    wait_until(lambda: other.users("/popup"), what="the pop-up's request")
+    assert all(r["scheme"] is None for r in other.requests)
 
 
 @pytest.mark.parametrize("ticket", ["none", "expired"])
