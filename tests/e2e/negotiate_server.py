@@ -69,10 +69,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
 server.daemon_threads = True
+server.handle_error = lambda *args: None  # clients that went away, refused handshakes
 if os.environ.get("TLS_CERTIFICATE"):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.environ["TLS_CERTIFICATE"], os.environ["TLS_KEY"])
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    server.handle_error = lambda *args: None  # refused handshakes
 print(server.server_address[1], flush=True)
 server.serve_forever()
