@@ -42,7 +42,7 @@ std::string realm_line(std::string_view realm) {
         if (!shown(c)) {
             continue;
         }
-        if (count == longest_realm) {
+        if (count + (blank ? 2 : 1) > longest_realm) {
             return line + "…";
         }
         if (blank) {

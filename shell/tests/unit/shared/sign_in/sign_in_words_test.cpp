@@ -56,6 +56,7 @@ TEST(SignInWords, TheServersWordsBecomeOneShortVisibleLine) {
              Case{"\u3164\u3164Company\u00A0password", "Company password"},
              Case{"bad \xff bytes", "bad \uFFFD bytes"},
              Case{std::string(200, 'x'), std::string(120, 'x') + "…"},
+             Case{std::string(119, 'x') + " yy", std::string(119, 'x') + "…"},
          }) {
         EXPECT_EQ(shell::realm_line(c.realm), c.line) << c.realm;
     }
