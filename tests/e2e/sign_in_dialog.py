@@ -6,10 +6,11 @@ import subprocess
 from harness import CLIPBOARD_TEXT, wait_until
 
 
-def sign_in_dialog(app, main, timeout=20):
-    """The dialog's window and its title, once it shows."""
-    dialog = wait_until(lambda: next((w for w in app.visible_windows() if w != main), None),
-                        timeout, interval=0.2, what="the sign-in dialog")
+def sign_in_dialog(app, main, timeout=20, after=None):
+    """The dialog's window and its title, once it shows; `after`: a dialog answered before,
+    which may still be on its way off the screen."""
+    dialog = wait_until(lambda: next((w for w in app.visible_windows() if w not in (main, after)),
+                                     None), timeout, interval=0.2, what="the sign-in dialog")
     return dialog, app.title(dialog)
 
 
@@ -31,10 +32,10 @@ def copied(app):
 
 def words(app, dialog):
     """The dialog's heading and its lines below it, as a user selecting each would copy them:
-    the focus goes back from the user name to the lines, then to the heading."""
-    press(app, dialog, ("key", "shift+Tab"), ("key", "ctrl+c"))
+    the focus goes back from the user name (Alt+U) to the lines, then to the heading."""
+    press(app, dialog, ("key", "alt+u"), ("key", "shift+Tab"), ("key", "ctrl+c"))
     detail = copied(app)
     press(app, dialog, ("key", "shift+Tab"), ("key", "ctrl+c"))
     heading = copied(app)
-    press(app, dialog, ("key", "Tab"), ("key", "Tab"))  # back in the user name
+    press(app, dialog, ("key", "alt+u"))
     return heading, detail

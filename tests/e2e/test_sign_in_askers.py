@@ -152,12 +152,12 @@ def test_the_proxy_is_named_and_a_refused_password_said(launch, server, proxy):
                                   "The proxy says: “Company proxy”")
     press(app, dialog, "ada", ("key", "Tab"), "wrong-pw", ("key", "Return"))
     wait_until(lambda: len(proxy.seen) == 2, what="the wrong password tried")
-    dialog, title = sign_in_dialog(app, main)
+    dialog, title = sign_in_dialog(app, main, after=dialog)
     assert title == "Sign in to the proxy"
     assert words(app, dialog)[1] == ("The proxy says: “Company proxy”\nThe proxy refused the "
                                      "last try: check the user name and password.")
-    press(app, dialog, ("key", "ctrl+a"), "ada", ("key", "Tab"), ("key", "ctrl+a"),
-          "proxy-pw-R1ght", ("key", "Return"))
+    press(app, dialog, ("key", "alt+u"), ("key", "ctrl+a"), "ada", ("key", "alt+p"),
+          ("key", "ctrl+a"), "proxy-pw-R1ght", ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(main), what="the page through the proxy")
     assert [path for path, _ in proxy.seen] == ["http://intranet.test/start"] * 3
     assert [given is None for _, given in proxy.seen] == [True, False, False]

@@ -94,7 +94,9 @@ def test_without_a_valid_ticket_the_sites_refusal_shows(launch, realm, sites, tm
     application, _ = sites
     if ticket == "expired":
         realm.ticket(tmp_path / "cache", lifetime="1s")
-        time.sleep(1.5)
+        # Ticket times are whole seconds, and what counts as past its end rounds: 1.5 s on,
+        # a ticket of 1 s still signed in now and then.
+        time.sleep(3)
     app = launch(env=signed_in_env(realm, tmp_path, STARTUP_URL=application.origin + "/start"))
     window = app.window()
     shows(app, window, "no ticket, no entry")
