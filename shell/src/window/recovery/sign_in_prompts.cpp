@@ -4,6 +4,7 @@
 #include "sign_in/sign_in_words.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,10 @@ bool asks_for_a_password(WebKitAuthenticationRequest* request) {
     }
 }
 
+const char* or_empty(const char* text) {
+    return text ? text : "";
+}
+
 // "host", or "host:port" where the port is not the scheme's own.
 std::string host_of(WebKitSecurityOrigin* origin) {
     const char* host = webkit_security_origin_get_host(origin);
@@ -32,15 +37,15 @@ std::string host_of(WebKitSecurityOrigin* origin) {
     const char* scheme = webkit_security_origin_get_protocol(origin);
     const bool usual = port == 0 || (port == 80 && g_strcmp0(scheme, "http") == 0) ||
                        (port == 443 && g_strcmp0(scheme, "https") == 0);
-    std::string shown = host ? host : "";
+    std::string shown = or_empty(host);
     return usual ? shown : shown + ":" + std::to_string(port);
 }
 
 bool same_origin(WebKitSecurityOrigin* a, WebKitSecurityOrigin* b) {
     return g_strcmp0(webkit_security_origin_get_protocol(a),
                      webkit_security_origin_get_protocol(b)) == 0 &&
-           g_ascii_strcasecmp(webkit_security_origin_get_host(a) ?: "",
-                              webkit_security_origin_get_host(b) ?: "") == 0 &&
+           g_ascii_strcasecmp(or_empty(webkit_security_origin_get_host(a)),
+                              or_empty(webkit_security_origin_get_host(b))) == 0 &&
            webkit_security_origin_get_port(a) == webkit_security_origin_get_port(b);
 }
 
@@ -52,11 +57,11 @@ using Origin = std::unique_ptr<WebKitSecurityOrigin, OriginUnref>;
 SignInAsker asker_of(WebKitWebView* view, WebKitAuthenticationRequest* request) {
     SignInAsker asker;
     Origin asking(webkit_authentication_request_get_security_origin(request));
-    asker.asking = asking ? host_of(asking.get()) : webkit_authentication_request_get_host(request);
+    asker.asking =
+        asking ? host_of(asking.get()) : or_empty(webkit_authentication_request_get_host(request));
     asker.proxy = webkit_authentication_request_is_for_proxy(request);
     asker.retry = webkit_authentication_request_is_retry(request);
-    const char* realm = webkit_authentication_request_get_realm(request);
-    asker.realm = realm ? realm : "";
+    asker.realm = or_empty(webkit_authentication_request_get_realm(request));
     // The engine does not say which frame asks: a server of another origin than the page the
     // window shows, or is on its way to, can only be a frame's, or a load of the page's own.
     // The view names the page on its way only once it commits; its main resource at once.
@@ -181,7 +186,7 @@ void SignInPrompts::show_first() {
     }
     // What the engine kept from a sign-in the user asked it to remember.
     if (WebKitCredential* kept = webkit_authentication_request_get_proposed_credential(request)) {
-        gtk_entry_set_text(GTK_ENTRY(user), webkit_credential_get_username(kept) ?: "");
+        gtk_entry_set_text(GTK_ENTRY(user), or_empty(webkit_credential_get_username(kept)));
         if (webkit_credential_has_password(kept)) {
             gtk_entry_set_text(GTK_ENTRY(password), webkit_credential_get_password(kept));
         }
