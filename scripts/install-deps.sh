@@ -30,6 +30,8 @@ if [ "${1:-run}" = test ]; then
     # the packages (.deb, .rpm, AppImage directory image) and their checks
     dpkg-dev rpm patchelf desktop-file-utils appstream glib-networking dconf-gsettings-backend
     librsvg2-common libgtk-3-common lintian cpio openssl binutils
+    # company sign-in: a Kerberos realm of the test's own and a web server that asks for tickets
+    krb5-kdc krb5-admin-server krb5-user python3-gssapi
   )
 fi
 

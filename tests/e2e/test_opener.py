@@ -138,18 +138,23 @@ def test_launched_programs_get_the_users_environment(launch, server, launchers, 
                                                      user_set):
     # Under Xvfb the shell turns the engine's compositing off for itself in its environment;
     # the user's browser must not inherit that. What the user set themselves still goes on.
-    variable = "WEBKIT_DISABLE_COMPOSITING_MODE"
-    launchers["env"].update({variable: "1"} if user_set else {variable: None})
+    # So are the origins the engine may hand the user's Kerberos ticket to.
+    variable, trusted = "WEBKIT_DISABLE_COMPOSITING_MODE", "SOUP_GSSAPI_TRUSTED_URIS"
+    launchers["env"].update({variable: "1", trusted: "https://users.example"} if user_set
+                            else {variable: None, trusted: None})
     launchers["env"]["ASSISTANT_TEST_USERS_OWN"] = "kept"
     app, window = open_case(launch, server, launchers, "blank-https")
     engine_helpers = [environment_of(pid) for pid in children_of(app.process.pid)]
     assert any(env.get(variable) == "1" for env in engine_helpers)  # the shell did set it
+    # This program names no origin: none, whatever the user had.
+    assert any(env.get(trusted) == "https://no-origin.invalid" for env in engine_helpers)
     click(app, window)
     wait_until(launchers["launched"], timeout=10, what="a launcher")
     launched = [line.split("=", 1)[0] for env_file in tmp_path.glob("launched.jsonl.*.env")
                 for line in env_file.read_text().splitlines()]
     assert "ASSISTANT_TEST_USERS_OWN" in launched
     assert (variable in launched) == user_set
+    assert (trusted in launched) == user_set
 
 
 @pytest.fixture

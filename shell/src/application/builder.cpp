@@ -3,6 +3,8 @@
 #include "compositing/compositing_policy.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/module_catalogue.hpp"
+#include "shell/negotiate_trust.hpp"
+#include "sign_in/negotiate_trust.hpp"
 #include "web_context.hpp"
 
 #include <algorithm>
@@ -28,7 +30,22 @@ ApplicationBuilder ApplicationBuilder::with_defaults() {
     // First thing, while the process has no other thread: the engine takes its compositing
     // mode from the environment.
     (void)apply_compositing_policy();
+    // Unset, the engine's HTTP layer would hand the ticket to every https site that asks.
+    shell::trust_for_negotiate({});
     return ApplicationBuilder();
+}
+
+ApplicationBuilder&
+ApplicationBuilder::trust_for_negotiate(const std::vector<std::string>& addresses) {
+    std::vector<std::string> origins;
+    for (const std::string& address : addresses) {
+        if (auto origin = negotiate_origin(address);
+            origin && std::find(origins.begin(), origins.end(), *origin) == origins.end()) {
+            origins.push_back(*origin);
+        }
+    }
+    shell::trust_for_negotiate(origins);
+    return *this;
 }
 
 ApplicationBuilder& ApplicationBuilder::add_extension(std::unique_ptr<Module> extension) {

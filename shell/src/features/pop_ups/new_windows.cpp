@@ -91,14 +91,10 @@ void retitle(WebKitWebView* view, const Opener& popup) {
         return;
     }
     const char* title = webkit_web_view_get_title(view);
-    const Opener titled{&app, &rule, settings.label,
-                        std::make_shared<std::string>(opener->committed_uri())};
-    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), titled);
-    connect(popup_view, "notify::title", G_CALLBACK(on_title), titled);
-    // After the window's own handler, which follows the page's routing.
-    connect(popup_view, "notify::uri", G_CALLBACK(on_title), titled);
-    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), titled);
-    retitle(popup_view, titled);
+    const std::string& address = window->shown_uri();
+    gtk_window_set_title(
+        window->gtk_window(),
+        pop_up_title(address, title ? title : "", popup.creator ? *popup.creator : "").c_str());
 }
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
