@@ -7,6 +7,7 @@
 #include "leave_question.hpp"
 #include "loading/loading_placeholder.hpp"
 #include "page_controls/context_menu.hpp"
+#include "page_controls/editing_keys.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
@@ -151,6 +152,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
                                        [this](WebKitURIRequest* request) { load(request); });
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
+    undo_on_keys(web_view_);
     offer_only_what_works(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
