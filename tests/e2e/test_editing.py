@@ -3,6 +3,7 @@ dropped onto the page. Real keys and clicks (xdotool) under a window manager, wh
 window the focus as a desktop does."""
 
 import json
+import pathlib
 import subprocess
 import time
 
@@ -15,6 +16,31 @@ from harness import wait_until, x, x_server_with_window_manager
 def display():
     with x_server_with_window_manager() as name:
         yield name
+
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+@pytest.fixture
+def accessibility(user_env):
+    """The session's accessibility bus, which the program's widgets show themselves on."""
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher"], env=user_env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: "org.a11y.Bus" in x(
+        "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+        "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames", env=user_env).stdout,
+        what="the accessibility bus")
+    yield {"NO_AT_BRIDGE": None}
+    launcher.terminate()
+    launcher.wait(timeout=10)
+
+
+def shown_widgets(app):
+    """(role, name) of the program's widgets on screen, as a screen reader finds them."""
+    read = subprocess.run(["/usr/bin/python3", str(HERE / "accessible_widgets.py"),
+                           str(app.process.pid)], env=app.env, capture_output=True, text=True,
+                          timeout=30, check=True)
+    return {(w["role"], w["name"]) for w in json.loads(read.stdout) if w["showing"]}
 
 
 def xdotool(app, *args):
@@ -110,3 +136,63 @@ def test_a_page_with_its_own_undo_keeps_the_keys(launch, server):
     server.wait_request("/own-undo")
     xdotool(app, "type", "!")
     assert wait_values(server, line="hello!")
+
+
+FIND_PAGE = """<!doctype html><meta charset="utf-8"><title>article</title>
+<body><p id="text">The first word, then a long way on, the second word.</p>
+<script>
+  // Where the found match is: the engine selects it.
+  document.addEventListener("selectionchange", () => {
+    const s = getSelection();
+    if (s.rangeCount) fetch("/selected", {method: "POST", body: String(s.anchorOffset)});
+  });
+  document.addEventListener("keydown", (e) => {
+    fetch("/key", {method: "POST", body: e.key});
+    if (OWN_FIND && e.ctrlKey && e.key === "f") { e.preventDefault(); fetch("/own-find"); }
+  });
+  fetch("/shown");
+</script>"""
+
+
+def posted(server, path):
+    return [text for p, text in server.bodies if p == path]
+
+
+def test_find_in_page_counts_and_steps_through_the_matches(launch, server, accessibility):
+    app = launch(env={"STARTUP_URL": server.page("/article", FIND_PAGE.replace(
+        "OWN_FIND", "false")), **accessibility})
+    window = app.window()
+    server.wait_request("/shown")
+    focused(app, window)
+    xdotool(app, "key", "--clearmodifiers", "ctrl+f")
+    wait_until(lambda: ("text", "Find in page") in shown_widgets(app), what="the find bar")
+    xdotool(app, "type", "--delay", "30", "WORD")
+    wait_until(lambda: ("label", "2 matches") in shown_widgets(app), what="two matches counted")
+    first, second = "The first ".__len__(), "The first word, then a long way on, the second ".__len__()
+    wait_until(lambda: posted(server, "/selected")[-1:] == [str(first)], what="the first match")
+    for keys, at in [("Return", second), ("shift+Return", first), ("F3", second),
+                     ("shift+F3", first)]:
+        xdotool(app, "key", "--clearmodifiers", keys)
+        wait_until(lambda: posted(server, "/selected")[-1:] == [str(at)],
+                   what=f"{keys} to select the match at {at}")
+    xdotool(app, "type", "x")
+    wait_until(lambda: ("label", "No matches") in shown_widgets(app), what="no matches")
+    # Escape closes the bar, and the keys go to the page again.
+    xdotool(app, "key", "Escape")
+    wait_until(lambda: ("text", "Find in page") not in shown_widgets(app),
+               what="the bar to close")
+    xdotool(app, "key", "q")
+    wait_until(lambda: "q" in posted(server, "/key"), what="the page to hear a key")
+
+
+def test_a_page_with_its_own_find_keeps_ctrl_f(launch, server, accessibility):
+    app = launch(env={"STARTUP_URL": server.page("/article", FIND_PAGE.replace(
+        "OWN_FIND", "true")), **accessibility})
+    window = app.window()
+    server.wait_request("/shown")
+    focused(app, window)
+    xdotool(app, "key", "--clearmodifiers", "ctrl+f")
+    server.wait_request("/own-find")
+    time.sleep(1)
+    assert ("text", "Find in page") not in shown_widgets(app)
+    assert ("frame", "Zelnor IT Assistant") in shown_widgets(app)  # the tree is read at all
