@@ -19,6 +19,9 @@ if [ "${1:-run}" = test ]; then
     openbox
     python3 python3-pytest python3-pytest-xdist python3-pytest-rerunfailures python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
     python3-xlib
+    # the English dictionary the packages recommend, which the spell-checking tests check with,
+    # and the accessibility bus the tests read the window's own widgets on
+    hunspell-en-us at-spi2-core gir1.2-atspi-2.0
     # the fuzz targets (libFuzzer) and the sanitizer build
     clang-14 libclang-rt-14-dev
     # a real status icon host (a bar with a watcher of its own) that shows tray icon menus

@@ -1,5 +1,6 @@
 """Prints, as JSON, the widgets a program shows to assistive technology (its accessibility
-tree on the session's AT-SPI bus): role, name and whether each is on screen.
+tree on the session's AT-SPI bus): role, name, whether each is on screen and where
+(x, y, width, height on the screen).
     accessible_widgets.py PID"""
 
 import json
@@ -14,8 +15,10 @@ from gi.repository import Atspi  # noqa: E402
 def widgets(node, depth=0):
     if node is None or depth > 60:
         return
+    box = node.get_extents(Atspi.CoordType.SCREEN) if node.get_component_iface() else None
     yield {"role": node.get_role_name(), "name": node.get_name() or "",
-           "showing": node.get_state_set().contains(Atspi.StateType.SHOWING)}
+           "showing": node.get_state_set().contains(Atspi.StateType.SHOWING),
+           "box": [box.x, box.y, box.width, box.height] if box else None}
     for i in range(node.get_child_count()):
         yield from widgets(node.get_child_at_index(i), depth + 1)
 

@@ -35,12 +35,17 @@ def accessibility(user_env):
     launcher.wait(timeout=10)
 
 
-def shown_widgets(app):
-    """(role, name) of the program's widgets on screen, as a screen reader finds them."""
+def widgets_on_screen(app):
+    """The program's widgets on screen, as a screen reader finds them: (role, name) to where
+    each is on the screen."""
     read = subprocess.run(["/usr/bin/python3", str(HERE / "accessible_widgets.py"),
                            str(app.process.pid)], env=app.env, capture_output=True, text=True,
                           timeout=30, check=True)
-    return {(w["role"], w["name"]) for w in json.loads(read.stdout) if w["showing"]}
+    return {(w["role"], w["name"]): w["box"] for w in json.loads(read.stdout) if w["showing"]}
+
+
+def shown_widgets(app):
+    return set(widgets_on_screen(app))
 
 
 def xdotool(app, *args):
@@ -196,3 +201,45 @@ def test_a_page_with_its_own_find_keeps_ctrl_f(launch, server, accessibility):
     time.sleep(1)
     assert ("text", "Find in page") not in shown_widgets(app)
     assert ("frame", "Zelnor IT Assistant") in shown_widgets(app)  # the tree is read at all
+
+
+SPELLING_PAGE = """<!doctype html><meta charset="utf-8"><title>ticket</title>
+<body style="margin:0">
+<textarea id="checked" style="position:absolute;left:20px;top:20px;width:400px;height:60px;
+  font:20px monospace"></textarea>
+<textarea id="unchecked" spellcheck="false" style="position:absolute;left:20px;top:120px;
+  width:400px;height:60px;font:20px monospace"></textarea>
+<script>
+  for (const field of [checked, unchecked]) {
+    field.addEventListener("input", () => fetch("/values", {method: "POST",
+      body: JSON.stringify({checked: checked.value, unchecked: unchecked.value})}));
+  }
+  fetch("/shown");
+</script>"""
+
+
+def test_a_misspelled_word_gets_corrections_where_the_page_allows_checking(launch, server,
+                                                                          accessibility):
+    # The user's locale is English, and the English dictionary the packages recommend is
+    # installed.
+    app = launch(env={"STARTUP_URL": server.page("/ticket", SPELLING_PAGE),
+                      "LANG": "en_US.UTF-8", **accessibility})
+    window = app.window()
+    server.wait_request("/shown")
+    focused(app, window)
+    for field, top in [("unchecked", 140), ("checked", 40)]:
+        xdotool(app, "mousemove", "--window", window, "40", str(top), "click", "1")
+        xdotool(app, "type", "--delay", "30", "wrod ")
+        wait_values(server, **{field: "wrod "})
+    xdotool(app, "mousemove", "--window", window, "40", "140", "click", "3")
+    menu = wait_until(lambda: widgets_on_screen(app).get(("menu item", "Cut")) and
+                      widgets_on_screen(app), what="the context menu")
+    assert ("menu item", "word") not in menu  # spellcheck="false"
+    xdotool(app, "key", "Escape")
+    wait_until(lambda: ("menu item", "Cut") not in shown_widgets(app), what="the menu to close")
+
+    xdotool(app, "mousemove", "--window", window, "40", "40", "click", "3")
+    x_, y, width, height = wait_until(lambda: widgets_on_screen(app).get(("menu item", "word")),
+                                      what="the correction offered")
+    xdotool(app, "mousemove", str(x_ + width // 2), str(y + height // 2), "click", "1")
+    wait_values(server, checked="word ", unchecked="wrod ")
