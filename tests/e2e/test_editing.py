@@ -4,7 +4,9 @@ window the focus as a desktop does."""
 
 import json
 import pathlib
+import queue
 import subprocess
+import threading
 import time
 
 import pytest
@@ -243,3 +245,98 @@ def test_a_misspelled_word_gets_corrections_where_the_page_allows_checking(launc
                                       what="the correction offered")
     xdotool(app, "mousemove", str(x_ + width // 2), str(y + height // 2), "click", "1")
     wait_values(server, checked="word ", unchecked="wrod ")
+
+
+UPLOAD_PAGE = """<!doctype html><meta charset="utf-8"><title>upload</title>
+<body style="margin:0;height:100vh">
+<input type="file" id="box" style="position:absolute;left:20px;top:20px;width:200px;height:100px">
+<div id="zone" style="position:absolute;left:20px;top:200px;width:200px;height:100px">
+  drop files here</div>
+<p style="position:absolute;left:20px;top:400px">plain text</p>
+<script>
+  box.addEventListener("change", () => fetch("/box", {method: "POST",
+    body: JSON.stringify([...box.files].map((f) => [f.name, f.size]))}));
+  zone.addEventListener("dragover", (e) => e.preventDefault());
+  zone.addEventListener("drop", (e) => { e.preventDefault(); fetch("/zone", {method: "POST"}); });
+  fetch("/shown");
+</script>"""
+
+
+class FileSource:
+    """The test's own drag source (drag_source.py), a window of another program."""
+
+    def __init__(self, app, path, at=(900, 100)):
+        self.app = app
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", str(HERE / "drag_source.py"), "files", str(path)],
+            env=app.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(l.strip()) for l in self.process.stdout],
+                         daemon=True).start()
+        assert self.line() == "ready"
+        window = x("xdotool", "search", "--name", "^files$", env=app.env).stdout.split()[0]
+        xdotool(app, "windowmove", "--sync", window, *map(str, at))
+        self.handle = (at[0] + 60, at[1] + 50)
+
+    def line(self, timeout=20):
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("the drag source said nothing") from None
+
+    def drag_to(self, left, top):
+        """Drags the file with the mouse to (left, top) on the screen and drops it there;
+        answers whether the drop target took it."""
+        sx, sy = self.handle
+        xdotool(self.app, "mousemove", str(sx), str(sy), "mousedown", "1")
+        for step in range(1, 6):
+            xdotool(self.app, "mousemove", str(sx - 10 * step), str(sy))
+            time.sleep(0.05)
+        for step in range(10):
+            xdotool(self.app, "mousemove", str(left + step), str(top))
+            time.sleep(0.1)
+        time.sleep(0.5)
+        xdotool(self.app, "mouseup", "1")
+        while (said := self.line()) not in ("taken", "refused"):
+            pass
+        return said == "taken"
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def client_origin(app, window):
+    info = x("xwininfo", "-id", window, env=app.env).stdout
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+@pytest.mark.parametrize("at,taken,reached", [
+    ((60, 60), True, "/box"),     # a file input: the engine gives it the file
+    ((60, 240), True, "/zone"),   # a drop zone that cancels dragover gets its drop
+    ((60, 410), False, None),     # nothing there takes files: the source hears so
+])
+def test_a_file_dropped_on_a_page_reaches_it_or_is_refused(launch, server, tmp_path, at, taken,
+                                                            reached):
+    # The start-up page is remote and may not listen to the shell's file-drop events.
+    dropped = tmp_path / "report.pdf"
+    dropped.write_bytes(b"%" * 1234)
+    app = launch(env={"STARTUP_URL": server.page("/upload", UPLOAD_PAGE)})
+    window = app.window()
+    server.wait_request("/shown")
+    xdotool(app, "windowmove", "--sync", window, "100", "100")
+    source = FileSource(app, dropped)
+    try:
+        left, top = client_origin(app, window)
+        assert source.drag_to(left + at[0], top + at[1]) == taken
+    finally:
+        source.close()
+    if reached == "/box":
+        wait_until(lambda: posted(server, "/box") == ['[["report.pdf",1234]]'],
+                   what="the file input to list the file")
+    elif reached:
+        server.wait_request(reached)
+    time.sleep(0.5)
+    assert not ({"/box", "/zone"} - {reached}) & set(server.paths())
+    assert server.paths().count("/upload") == 1  # the page is still the one shown

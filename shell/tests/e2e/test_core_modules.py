@@ -328,6 +328,26 @@ def test_dropped_files_become_events_not_pages(drop_page, server, tmp_path):
     assert r["href"].startswith("app://localhost/drop.html")
 
 
+def test_a_drop_nobody_listens_for_any_more_is_refused(launch, server, tmp_path):
+    # The drag source hears that the files went nowhere, instead of a success.
+    app = launch(SHELL_TEST_APP,
+                 ["pages", f"drop.html?report={server.origin}/report&stop=enter"])
+    window = app.window()
+    server.wait_request("/ready")
+    left, top = window_origin(app, window)
+    source = DragSource(app.env, [tmp_path])
+    try:
+        assert source.enter(window, left + 10, top + 10) & 1
+        assert server.report() == {"stopped": True}
+        assert source.drop() & 1 == 0  # not accepted
+    finally:
+        source.close()
+    assert server.report()["seen"] == [
+        ["shell://drag-enter", {"paths": [str(tmp_path)], "position": {"x": 10, "y": 10}}],
+        ["shell://drag-leave", None],
+    ]
+
+
 def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):
     app, window, (left, top) = drop_page
     source = DragSource(app.env, [tmp_path])
