@@ -3,8 +3,10 @@ dropped onto the page. Real keys and clicks (xdotool) under a window manager, wh
 window the focus as a desktop does."""
 
 import json
+import os
 import pathlib
 import queue
+import signal
 import subprocess
 import threading
 import time
@@ -26,14 +28,16 @@ HERE = pathlib.Path(__file__).resolve().parent
 @pytest.fixture
 def accessibility(user_env):
     """The session's accessibility bus, which the program's widgets show themselves on."""
+    # In a process group of its own, which its bus and the registry it starts join.
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher"], env=user_env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
     wait_until(lambda: "org.a11y.Bus" in x(
         "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
         "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames", env=user_env).stdout,
         what="the accessibility bus")
     yield {"NO_AT_BRIDGE": None}
-    launcher.terminate()
+    os.killpg(launcher.pid, signal.SIGTERM)
     launcher.wait(timeout=10)
 
 

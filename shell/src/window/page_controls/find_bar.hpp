@@ -3,6 +3,8 @@
 // engine's find controller) and counts the matches; Enter and F3 go to the next, Shift+Enter
 // and Shift+F3 to the previous; Escape closes it and gives the focus back to the page.
 
+#include "shell/gobject.hpp"
+
 #include <gtk/gtk.h>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -18,7 +20,7 @@ class FindBar {
     FindBar(const FindBar&) = delete;
     FindBar& operator=(const FindBar&) = delete;
 
-    GtkWidget* content() const { return overlay_; }
+    GtkWidget* content() const { return overlay_.get(); }
 
   private:
     static gboolean on_view_key(GtkWidget* view, GdkEventKey* event, gpointer self);
@@ -32,12 +34,16 @@ class FindBar {
     void step(bool backwards);
     void show_count(guint matches);
 
-    GtkWidget* overlay_;           // owned by the window it is put in
-    WebKitWebView* view_;          // owned by the overlay
-    WebKitFindController* finder_; // owned by the view
-    GtkWidget* bar_ = nullptr;     // owned by the overlay
-    GtkWidget* entry_ = nullptr;   // owned by the bar
-    GtkWidget* count_ = nullptr;   // owned by the bar
+    // Held until the bar goes, so that it can still let go of their signals when the window
+    // was destroyed first.
+    GRef<GtkWidget> overlay_;
+    GRef<WebKitWebView> view_;
+    WebKitFindController* finder_; // the view's
+    GRef<GtkWidget> bar_;
+    GRef<GtkWidget> entry_;
+    GRef<GtkWidget> previous_;
+    GRef<GtkWidget> next_;
+    GtkWidget* count_ = nullptr; // the bar's
     std::string text_;
 };
 
