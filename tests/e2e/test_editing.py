@@ -13,7 +13,7 @@ import time
 
 import pytest
 
-from harness import wait_until, x, x_server_with_window_manager
+from harness import close_window, wait_until, x, x_server_with_window_manager
 
 
 @pytest.fixture(scope="module")
@@ -128,6 +128,9 @@ def test_the_context_menu_of_a_field_offers_undo_and_redo_where_they_apply(launc
     wait_values(server, line="")
     menu_choice(app, window, (40, 35), "Down", "Return")
     wait_values(server, line="hello")
+    # What the menus were made of goes with them (checked under the sanitizer build).
+    close_window(app.env, window, app.process)
+    assert app.wait_exit()[0] == 0
 
 
 def test_a_page_with_its_own_undo_keeps_the_keys(launch, server):
