@@ -5,14 +5,13 @@ window the focus as a desktop does."""
 import json
 import os
 import pathlib
-import queue
 import signal
 import subprocess
-import threading
 import time
 
 import pytest
 
+from file_source import FileSource
 from harness import close_window, wait_until, x, x_server_with_window_manager
 
 
@@ -267,50 +266,6 @@ UPLOAD_PAGE = """<!doctype html><meta charset="utf-8"><title>upload</title>
   zone.addEventListener("drop", (e) => { e.preventDefault(); fetch("/zone", {method: "POST"}); });
   fetch("/shown");
 </script>"""
-
-
-class FileSource:
-    """The test's own drag source (drag_source.py), a window of another program."""
-
-    def __init__(self, app, path, at=(900, 100)):
-        self.app = app
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", str(HERE / "drag_source.py"), "files", str(path)],
-            env=app.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=lambda: [self.lines.put(l.strip()) for l in self.process.stdout],
-                         daemon=True).start()
-        assert self.line() == "ready"
-        window = x("xdotool", "search", "--name", "^files$", env=app.env).stdout.split()[0]
-        xdotool(app, "windowmove", "--sync", window, *map(str, at))
-        self.handle = (at[0] + 60, at[1] + 50)
-
-    def line(self, timeout=20):
-        try:
-            return self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise AssertionError("the drag source said nothing") from None
-
-    def drag_to(self, left, top):
-        """Drags the file with the mouse to (left, top) on the screen and drops it there;
-        answers whether the drop target took it."""
-        sx, sy = self.handle
-        xdotool(self.app, "mousemove", str(sx), str(sy), "mousedown", "1")
-        for step in range(1, 6):
-            xdotool(self.app, "mousemove", str(sx - 10 * step), str(sy))
-            time.sleep(0.05)
-        for step in range(10):
-            xdotool(self.app, "mousemove", str(left + step), str(top))
-            time.sleep(0.1)
-        time.sleep(0.5)
-        xdotool(self.app, "mouseup", "1")
-        while (said := self.line()) not in ("taken", "refused"):
-            pass
-        return said == "taken"
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
 
 def client_origin(app, window):
