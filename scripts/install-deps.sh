@@ -23,6 +23,9 @@ if [ "${1:-run}" = test ]; then
     python3-xlib
     # a terminal's copy and paste, for the clipboard tests
     xclip
+    # the English dictionary the packages recommend, which the spell-checking tests check with,
+    # and the accessibility bus the tests read the window's own widgets on
+    hunspell-en-us at-spi2-core gir1.2-atspi-2.0
     # the fuzz targets (libFuzzer) and the sanitizer build
     clang-14 libclang-rt-14-dev
     # a real status icon host (a bar with a watcher of its own) that shows tray icon menus

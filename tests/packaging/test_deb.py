@@ -42,7 +42,8 @@ def installed(deb):
 def test_metadata_and_computed_dependencies(deb):
     fields = dict(
         line.split(": ", 1) for line in subprocess.run(
-            ["dpkg-deb", "-f", str(deb), "Package", "Version", "Architecture", "Depends"],
+            ["dpkg-deb", "-f", str(deb), "Package", "Version", "Architecture", "Depends",
+             "Recommends"],
             check=True, capture_output=True, text=True).stdout.splitlines())
     assert (fields["Package"], fields["Version"], fields["Architecture"]) == \
         ("assistant", "0.1.0", "amd64")
@@ -50,6 +51,8 @@ def test_metadata_and_computed_dependencies(deb):
     # What dpkg-shlibdeps finds the program linked against, each with its package.
     assert {"libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libsoup-3.0-0", "libbrotli1",
             "libglib2.0-0"} <= depends
+    # A dictionary for the spell checker, English unless the user has one of their own.
+    assert fields["Recommends"] == "hunspell-en-us | hunspell-dictionary"
 
 
 def test_lintian_finds_no_error(deb):

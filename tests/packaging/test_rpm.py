@@ -45,6 +45,10 @@ def test_requirements_are_computed_from_the_binary(rpm):
         requires
 
 
+def test_recommends_a_dictionary(rpm):
+    assert rpm_query(rpm, "--recommends").split() == ["hunspell-en-US"]
+
+
 def test_packed_program_reads_rpm(rpm, tmp_path):
     archive = subprocess.run(["rpm2cpio", str(rpm)], check=True, capture_output=True).stdout
     subprocess.run(["cpio", "-idm", "--quiet", "./usr/bin/assistant"], input=archive,

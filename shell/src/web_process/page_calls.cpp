@@ -4,6 +4,7 @@
 // document a call came from without taking the page's word for either. Frames get nothing.
 #include "bridge_protocol/bridge_messages.hpp"
 #include "bridge_protocol/call_parameters.hpp"
+#include "drop_answers.hpp"
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
 #include "shown_documents.hpp"
@@ -174,6 +175,7 @@ void give_function(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
+    shell::watch_drop_answers(page, frame);
     if (!webkit_frame_is_main_frame(frame)) {
         return;
     }

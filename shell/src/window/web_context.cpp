@@ -3,6 +3,7 @@
 #include "assets/serve_builtin_asset.hpp"
 #include "folders/user_folders.hpp"
 #include "recovery/page_recovery.hpp"
+#include "spelling_languages.hpp"
 
 #include <glib.h>
 #include <libsoup/soup.h>
@@ -94,6 +95,16 @@ GRef<WebKitWebContext> make_web_context(const ApplicationDescription& descriptio
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    // Text fields are checked with the desktop's dictionaries, as browsers check them; a
+    // page's spellcheck="false" turns it off where it says so.
+    std::vector<const char*> languages;
+    const std::vector<std::string> names = spelling_languages(g_get_language_names());
+    for (const std::string& name : names) {
+        languages.push_back(name.c_str());
+    }
+    languages.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context.get(), languages.data());
+    webkit_web_context_set_spell_checking_enabled(context.get(), TRUE);
     return context;
 }
 

@@ -7,6 +7,8 @@
 #include "leave_question.hpp"
 #include "loading/loading_placeholder.hpp"
 #include "page_controls/context_menu.hpp"
+#include "page_controls/editing_keys.hpp"
+#include "page_controls/find_bar.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
@@ -149,11 +151,14 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
                                        [this](WebKitURIRequest* request) { load(request); });
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
+    undo_on_keys(web_view_);
     trim_context_menu(*this);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    find_bar_ = std::make_unique<FindBar>(web_view_);
+    gtk_container_add(GTK_CONTAINER(window_), find_bar_->content());
 }
 
 GtkWebviewWindow::~GtkWebviewWindow() {
+    find_bar_.reset();
     leave_question_.reset();
     placeholder_.reset();
     recovery_.reset();

@@ -19,6 +19,7 @@
 
 namespace shell {
 
+class FindBar;
 class LeaveQuestion;
 class LoadingPlaceholder;
 class PageRecovery;
@@ -116,6 +117,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     std::unique_ptr<PageRecovery> recovery_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
     std::unique_ptr<LeaveQuestion> leave_question_;
+    std::unique_ptr<FindBar> find_bar_;
 };
 
 } // namespace shell

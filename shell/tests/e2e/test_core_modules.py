@@ -11,6 +11,7 @@ import pytest
 from Xlib import X, display, protocol
 
 from conftest import SHELL_TEST_APP
+from file_source import FileSource
 from harness import (App, HttpServer, close_window, desktop_environment, fails, ok, session_bus,
                      wait_until, x)
 
@@ -326,6 +327,44 @@ def test_dropped_files_become_events_not_pages(drop_page, server, tmp_path):
         ["shell://drag-drop", {"paths": paths, "position": {"x": 110, "y": 60}}],
     ]
     assert r["href"].startswith("app://localhost/drop.html")
+
+
+def test_a_file_dragged_from_another_program_becomes_events(drop_page, server, tmp_path):
+    # With the mouse, from a GTK program's window, as from a file manager.
+    app, window, (left, top) = drop_page
+    dropped = tmp_path / "report.pdf"
+    dropped.write_text("x")
+    source = FileSource(app, dropped)
+    try:
+        assert source.drag_to(left + 100, top + 50)  # taken
+    finally:
+        source.close()
+    seen = server.report()["seen"]
+    assert seen[0] == ["shell://drag-enter", {"paths": [str(dropped)],
+                                              "position": {"x": 100, "y": 50}}]
+    assert {event for event, _ in seen[1:-1]} == {"shell://drag-over"}
+    assert seen[-1] == ["shell://drag-drop", {"paths": [str(dropped)],
+                                              "position": {"x": 109, "y": 50}}]
+
+
+def test_a_drop_nobody_listens_for_any_more_is_refused(launch, server, tmp_path):
+    # The drag source hears that the files went nowhere, instead of a success.
+    app = launch(SHELL_TEST_APP,
+                 ["pages", f"drop.html?report={server.origin}/report&stop=enter"])
+    window = app.window()
+    server.wait_request("/ready")
+    left, top = window_origin(app, window)
+    source = DragSource(app.env, [tmp_path])
+    try:
+        assert source.enter(window, left + 10, top + 10) & 1
+        assert server.report() == {"stopped": True}
+        assert source.drop() & 1 == 0  # not accepted
+    finally:
+        source.close()
+    assert server.report()["seen"] == [
+        ["shell://drag-enter", {"paths": [str(tmp_path)], "position": {"x": 10, "y": 10}}],
+        ["shell://drag-leave", None],
+    ]
 
 
 def test_a_drag_that_leaves_says_so(drop_page, server, tmp_path):

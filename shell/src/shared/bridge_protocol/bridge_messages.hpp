@@ -21,6 +21,8 @@ inline constexpr const char* call_message = "shell:call";
 inline constexpr const char* reply_message = "shell:reply";
 // The address of a link the user's own click activated in a top-level document, unanswered.
 inline constexpr const char* link_click_message = "shell:link-click";
+// Whether a document would take the files dragged over it now ("b"), after each dragover.
+inline constexpr const char* drop_answer_message = "shell:drop-answer";
 
 // The functions the shell's part in the web process gives each top-level document's script
 // world, one for calls and one for calls with raw bytes, which the page API takes away before

@@ -25,6 +25,11 @@ class EventBus {
     void emit(const Application& app, std::string_view event, const nlohmann::json& payload,
               const std::optional<std::string>& to = std::nullopt) const;
 
+    // Whether an event sent to `to` would reach anyone now.
+    bool heard(std::string_view event, const std::optional<std::string>& to) const {
+        return !table_.recipients(event, to).empty();
+    }
+
   private:
     ListenerTable table_;
 };

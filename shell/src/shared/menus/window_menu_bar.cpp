@@ -11,14 +11,15 @@ WindowMenuBar::WindowMenuBar(WebviewWindow& window)
                                       static_cast<WindowMenuBar*>(self)->gone_ = true;
                                   }),
                                   this);
-    // Our own reference keeps the web view alive between leaving the window and entering
-    // the box; its page goes on running.
+    // What the window shows (the web view, with what the window puts over it) moves into the
+    // box; our own reference keeps it alive in between, and its page goes on running.
     const auto view = retain(GTK_WIDGET(window.web_view()));
     const bool had_focus = gtk_window_get_focus(window_.get()) == view.get();
-    if (gtk_widget_get_parent(view.get()) != nullptr) {
-        gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(view.get())), view.get());
+    const auto content = retain(gtk_bin_get_child(GTK_BIN(top)));
+    if (content) {
+        gtk_container_remove(GTK_CONTAINER(top), content.get());
+        gtk_box_pack_end(GTK_BOX(box_.get()), content.get(), TRUE, TRUE, 0);
     }
-    gtk_box_pack_end(GTK_BOX(box_.get()), view.get(), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(top), box_.get());
     gtk_widget_show(box_.get());
     if (had_focus) {

@@ -6,9 +6,17 @@ const bus = window.__SHELL__.event;
 const server = new URL(new URLSearchParams(location.search).get("report"));
 const seen = [];
 
+// With ?stop=enter the page stops listening for drops as a drag comes in, as a page that
+// moves on would.
+const stopOnEnter = new URLSearchParams(location.search).get("stop") === "enter";
+const stops = {};
 for (const name of ["enter", "over", "drop", "leave"]) {
-    await bus.listen(`shell://drag-${name}`, (event) => {
+    stops[name] = await bus.listen(`shell://drag-${name}`, async (event) => {
         seen.push([event.event, event.payload]);
+        if (name === "enter" && stopOnEnter) {
+            await stops.drop();
+            report({ stopped: true });
+        }
         if (name === "drop" || name === "leave") {
             setTimeout(() => report({ seen, href: location.href }), 300);
         }

@@ -1,5 +1,6 @@
 #include "modules/event/file_drop.hpp"
 
+#include "bridge_protocol/bridge_messages.hpp"
 #include "modules/event/local_paths.hpp"
 
 namespace shell {
@@ -40,6 +41,7 @@ FileDrop::FileDrop(const Application& app, WebviewWindow& window, const EventBus
         g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), this),
         g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), this),
         g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this),
+        g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), this),
     };
 }
 
@@ -71,11 +73,19 @@ gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* drag, gint x, gi
         if (!offers_uri_list(drag)) {
             return FALSE;
         }
+        if (!self->listened()) {
+            // A drag out of the page itself (a link, a picture) is the engine's alone.
+            if (gtk_drag_get_source_widget(drag) == nullptr) {
+                self->begin(drag);
+                self->stage_ = Stage::Engine;
+            }
+            return FALSE;
+        }
         self->begin(drag);
         self->x_ = x;
         self->y_ = y;
         gtk_drag_get_data(widget, drag, gdk_atom_intern_static_string(uri_list), time);
-    } else if (self->stage_ == Stage::NotFiles) {
+    } else if (self->stage_ == Stage::NotFiles || self->stage_ == Stage::Engine) {
         return FALSE;
     } else if (self->stage_ == Stage::Files && (x != self->x_ || y != self->y_)) {
         self->x_ = x;
@@ -98,6 +108,15 @@ gboolean FileDrop::on_drop(GtkWidget*, GdkDragContext* drag, gint x, gint y, gui
         g_source_remove(self->pending_leave_);
         self->pending_leave_ = 0;
     }
+    if (self->stage_ == Stage::Engine) {
+        // The engine would say it took the files wherever they fall.
+        const bool takes = self->page_takes_;
+        if (!takes) {
+            gtk_drag_finish(drag, FALSE, FALSE, time);
+        }
+        self->end();
+        return !takes;
+    }
     self->x_ = x;
     self->y_ = y;
     if (self->stage_ == Stage::Files) {
@@ -111,7 +130,7 @@ gboolean FileDrop::on_drop(GtkWidget*, GdkDragContext* drag, gint x, gint y, gui
 void FileDrop::on_data(GtkWidget* widget, GdkDragContext* drag, gint, gint,
                        GtkSelectionData* selection, guint, guint time, gpointer data) {
     auto* self = static_cast<FileDrop*>(data);
-    if (!self->is_current(drag)) {
+    if (!self->is_current(drag) || self->stage_ == Stage::Engine) {
         return;
     }
     g_signal_stop_emission_by_name(widget, "drag-data-received");
@@ -141,7 +160,9 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext* drag, guint, gpointer
         self->end();
         return;
     }
-    g_signal_stop_emission_by_name(widget, "drag-leave");
+    if (self->stage_ != Stage::Engine) {
+        g_signal_stop_emission_by_name(widget, "drag-leave");
+    }
     if (self->pending_leave_ == 0) {
         self->pending_leave_ = g_idle_add(
             [](gpointer data) -> gboolean {
@@ -155,6 +176,19 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext* drag, guint, gpointer
             },
             self);
     }
+}
+
+gboolean FileDrop::on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), drop_answer_message) != 0) {
+        return FALSE;
+    }
+    auto* self = static_cast<FileDrop*>(data);
+    GVariant* takes = webkit_user_message_get_parameters(message);
+    if (self->drag_ && self->stage_ == Stage::Engine && takes != nullptr &&
+        g_variant_is_of_type(takes, G_VARIANT_TYPE_BOOLEAN)) {
+        self->page_takes_ = g_variant_get_boolean(takes);
+    }
+    return TRUE;
 }
 
 void FileDrop::on_destroy(GtkWidget*, gpointer data) {
@@ -172,12 +206,25 @@ void FileDrop::begin(GdkDragContext* drag) {
     drag_ = retain(drag);
     stage_ = Stage::Asking;
     paths_.clear();
+    page_takes_ = false;
 }
 
 void FileDrop::finish_drop(GdkDragContext* drag, guint time) {
-    send(drag_drop_event, {{"paths", paths_}, {"position", position()}});
-    gtk_drag_finish(drag, TRUE, FALSE, time);
+    // The page that listened may have gone meanwhile: the drag source hears that nobody
+    // took the files, instead of a success that put them nowhere, and whoever heard the drag
+    // come in hears it leave.
+    const bool taken = listened();
+    if (taken) {
+        send(drag_drop_event, {{"paths", paths_}, {"position", position()}});
+    } else {
+        send(drag_leave_event, nullptr);
+    }
+    gtk_drag_finish(drag, taken, FALSE, time);
     end();
+}
+
+bool FileDrop::listened() const {
+    return events_.heard(drag_drop_event, label_);
 }
 
 void FileDrop::end() {

@@ -5,7 +5,11 @@
 //   "shell://drag-drop"  {paths, position}  the files were dropped
 //   "shell://drag-leave" null               it left without a drop
 // Paths are local file names; positions are device pixels from the web view's top-left corner.
-// Drags that carry no files (text, links) stay with the engine.
+// Only while a page listens for the drop: otherwise the engine has the drag, and the page its
+// own dragover and drop (an upload box, a file input). A drop that nothing takes (no page
+// listens, or the page's document would not take it) is refused to the drag source, which
+// then knows the files went nowhere. Drags that carry no files (text, links) stay with the
+// engine.
 
 #include "core_services/event_bus.hpp"
 #include "shell/application.hpp"
@@ -37,6 +41,7 @@ class FileDrop {
         Files,    // it carries files: the page was told
         NotFiles, // it carries none: the engine has it
         Dropping, // dropped before its contents came
+        Engine,   // nobody listened for a drop as it came in: the engine has it
     };
 
     static gboolean on_motion(GtkWidget*, GdkDragContext* drag, gint x, gint y, guint time,
@@ -47,10 +52,13 @@ class FileDrop {
                         guint info, guint time, gpointer self);
     static void on_leave(GtkWidget*, GdkDragContext* drag, guint time, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
 
     bool is_current(GdkDragContext* drag) const { return drag_ && drag_.get() == drag; }
     void begin(GdkDragContext* drag);
     void finish_drop(GdkDragContext* drag, guint time);
+    // Whether a page hears drops on this window now.
+    bool listened() const;
     void end();
     void send(std::string_view event, nlohmann::json payload) const;
     nlohmann::json position() const;
@@ -68,6 +76,7 @@ class FileDrop {
     int x_ = 0;
     int y_ = 0;
     guint pending_leave_ = 0; // idle source; GTK reports a leave just before every drop
+    bool page_takes_ = false; // what the document under an engine's drag said last
 };
 
 } // namespace shell
