@@ -49,25 +49,19 @@ Module* link_module_for(const ApplicationInterface& app, const std::string& addr
     return nullptr;
 }
 
-// A link the user clicked in the top-level document of a window of the description, aimed
-// at a new window and leading to another origin: the engine says the user's input started the
-// navigation, and the shell's own part in the page's process saw the engine's trusted click on
-// that very link there, with the main button or a key, and neither Alt nor Super held.
-Module* clicked_link_module(const ApplicationInterface& app, const GtkWebviewWindow& window,
-                            WebKitNavigationAction* action, const std::string& address,
-                            const std::string& clicked) {
+// The engine says the user's input started the navigation, and the shell's own part in the
+// page's process saw the engine's trusted click on that very link in the top-level document,
+// with the main or the middle button or a key, and neither Alt nor Super held.
+bool is_users_click(WebKitNavigationAction* action, const std::string& address,
+                    const std::string& clicked) {
     constexpr guint not_for_us =
         GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_MOD4_MASK;
-    if (clicked.empty() || clicked != address || !is_description_window(app, window.label()) ||
-        webkit_navigation_action_get_navigation_type(action) !=
-            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-        !webkit_navigation_action_is_user_gesture(action) ||
-        webkit_navigation_action_get_mouse_button(action) > 1 || // 0: a key activated it
-        (webkit_navigation_action_get_modifiers(action) & not_for_us) != 0 ||
-        same_origin(window.committed_uri(), address)) {
-        return nullptr;
-    }
-    return link_module_for(app, address);
+    return !clicked.empty() && clicked == address &&
+           webkit_navigation_action_get_navigation_type(action) ==
+               WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+           webkit_navigation_action_is_user_gesture(action) &&
+           webkit_navigation_action_get_mouse_button(action) <= 2 && // 0: a key activated it
+           (webkit_navigation_action_get_modifiers(action) & not_for_us) == 0;
 }
 
 constexpr const char* noted_key = "shell-clicked-link";
@@ -106,11 +100,26 @@ void forget_clicked_link(WebKitWebView* view) {
     }
 }
 
-Module* take_clicked_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
-                          WebKitNavigationAction* action, const std::string& address) {
+bool take_users_click(const GtkWebviewWindow& window, WebKitNavigationAction* action,
+                      const std::string& address) {
     std::string* link = noted(window.web_view());
     const std::string clicked = link ? std::exchange(*link, {}) : std::string();
-    return clicked_link_module(app, window, action, address, clicked);
+    return is_users_click(action, address, clicked);
+}
+
+Module* module_for_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
+                        const std::string& address) {
+    if (!is_description_window(app, window.label()) ||
+        same_origin(window.committed_uri(), address)) {
+        return nullptr;
+    }
+    return link_module_for(app, address);
+}
+
+Module* take_clicked_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
+                          WebKitNavigationAction* action, const std::string& address) {
+    return take_users_click(window, action, address) ? module_for_link(app, window, address)
+                                                     : nullptr;
 }
 
 // Judged by the module's own scope, as the user's click, never by what the page may call.
