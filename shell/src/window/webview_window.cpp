@@ -7,6 +7,7 @@
 #include "leave_question.hpp"
 #include "loading/loading_placeholder.hpp"
 #include "page_controls/context_menu.hpp"
+#include "page_note.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
@@ -146,9 +147,17 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
-    recovery_ =
-        std::make_unique<PageRecovery>(web_view_, label_, look, no_answer_timeout,
-                                       [this](WebKitURIRequest* request) { load(request); });
+    recovery_ = std::make_unique<PageRecovery>(
+        web_view_, label_, look, no_answer_timeout,
+        [this](WebKitURIRequest* request) { load(request); },
+        [this](const std::string& text) {
+            if (placeholder_ && placeholder_->covering()) {
+                return false;
+            }
+            note_->show(text, std::chrono::seconds(5));
+            return true;
+        });
+    note_ = std::make_unique<PageNote>(web_view_, recovery_->prompts());
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
     offer_only_what_works(*this);
@@ -157,6 +166,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
 
 GtkWebviewWindow::~GtkWebviewWindow() {
     leave_question_.reset();
+    note_.reset();
     placeholder_.reset();
     recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);

@@ -1,5 +1,8 @@
 #include "recovery/failure_text.hpp"
 
+#include "assets/builtin_address.hpp"
+#include "shell/gobject.hpp"
+
 #include <webkit2/webkit2.h>
 
 namespace shell {
@@ -110,6 +113,23 @@ bool is_interrupted_load(GQuark domain, int code) {
     return (domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
            (domain == WEBKIT_POLICY_ERROR &&
             code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+std::optional<std::string> why_not_shown(const std::string& address, GQuark domain, int code) {
+    if (domain == WEBKIT_POLICY_ERROR && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
+        return describe_load_error(domain, code, {}).cause;
+    }
+    const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
+    const bool fetched = scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
+                                    g_ascii_strcasecmp(scheme.get(), "https") == 0 ||
+                                    g_ascii_strcasecmp(scheme.get(), "file") == 0 ||
+                                    std::string_view(scheme.get()) == builtin_scheme);
+    if ((domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) ||
+        !fetched) {
+        return describe_load_error(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, {})
+            .cause;
+    }
+    return std::nullopt;
 }
 
 } // namespace shell

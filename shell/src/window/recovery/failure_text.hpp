@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <gio/gio.h>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -31,5 +32,9 @@ LoadFailure as_form_failure(LoadFailure failure);
 // Whether a failed load is not a failure at all: replaced by another load, or turned into a
 // download or a decision of our own.
 bool is_interrupted_load(GQuark domain, int code);
+
+// Why the engine did not show an address it cannot show at all (a scheme it does not know
+// or has turned off, for which no server was asked); nothing for any other failure.
+std::optional<std::string> why_not_shown(const std::string& address, GQuark domain, int code);
 
 } // namespace shell

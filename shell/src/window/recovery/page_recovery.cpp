@@ -68,9 +68,10 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& body
 
 PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
                            std::chrono::seconds no_answer_timeout,
-                           std::function<void(WebKitURIRequest*)> load)
+                           std::function<void(WebKitURIRequest*)> load, KeepPage keep_page)
     : view_(retain(view)), label_(std::move(window_label)), look_(std::move(look)),
-      no_answer_timeout_(no_answer_timeout), load_(std::move(load)) {
+      no_answer_timeout_(no_answer_timeout), load_(std::move(load)),
+      keep_page_(std::move(keep_page)) {
     g_object_set_qdata(G_OBJECT(view), recovery_quark(), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -194,6 +195,12 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
         return FALSE;
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
+        // A link to what the engine cannot show (ftp:, a program's own scheme) takes no page
+        // the user had away; the engine left it as it was.
+        if (const auto why = why_not_shown(address, error->domain, error->code);
+            why && self->keep_page_(*why + "\n" + address)) {
+            return TRUE;
+        }
     }
     // A form redirected elsewhere has sent its data: what failed then is a plain address.
     if (form && uri_of(form.get()) == address) {
