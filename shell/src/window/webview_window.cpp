@@ -7,6 +7,7 @@
 #include "leave_question.hpp"
 #include "loading/loading_placeholder.hpp"
 #include "page_controls/context_menu.hpp"
+#include "page_controls/history_moves.hpp"
 #include "page_note.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
@@ -160,6 +161,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     note_ = std::make_unique<PageNote>(web_view_, recovery_->prompts());
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
+    handle_history_moves(*this);
     offer_only_what_works(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }

@@ -18,18 +18,6 @@ bool is_description_window(const ApplicationInterface& app, const std::string& l
     return false;
 }
 
-bool same_origin(const std::string& page, const std::string& address) {
-    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
-    const Origin one(webkit_security_origin_new_for_uri(page.c_str()),
-                     webkit_security_origin_unref);
-    const Origin other(webkit_security_origin_new_for_uri(address.c_str()),
-                       webkit_security_origin_unref);
-    const GString_ptr one_text(one ? webkit_security_origin_to_string(one.get()) : nullptr);
-    const GString_ptr other_text(other ? webkit_security_origin_to_string(other.get()) : nullptr);
-    // An opaque origin (mailto:, data:) is never the page's own.
-    return one_text && other_text && g_strcmp0(one_text.get(), other_text.get()) == 0;
-}
-
 // The module that opens links the user clicked to go elsewhere, if one takes this scheme.
 Module* link_module_for(const ApplicationInterface& app, const std::string& address) {
     const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
@@ -86,6 +74,18 @@ gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 }
 
 } // namespace
+
+bool same_origin(const std::string& page, const std::string& address) {
+    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
+    const Origin one(webkit_security_origin_new_for_uri(page.c_str()),
+                     webkit_security_origin_unref);
+    const Origin other(webkit_security_origin_new_for_uri(address.c_str()),
+                       webkit_security_origin_unref);
+    const GString_ptr one_text(one ? webkit_security_origin_to_string(one.get()) : nullptr);
+    const GString_ptr other_text(other ? webkit_security_origin_to_string(other.get()) : nullptr);
+    // An opaque origin (mailto:, data:) is never the page's own.
+    return one_text && other_text && g_strcmp0(one_text.get(), other_text.get()) == 0;
+}
 
 void watch_clicked_links(GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();

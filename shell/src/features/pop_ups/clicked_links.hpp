@@ -16,6 +16,8 @@
 
 namespace shell {
 
+// Whether two addresses are of one origin; an opaque origin (mailto:, data:) is nobody's.
+bool same_origin(const std::string& page, const std::string& address);
 // Listens for what the shell's part in the page's process says the user clicked.
 void watch_clicked_links(GtkWebviewWindow& window);
 // The user pressed a key, a button or touched the view: an earlier click counts no more.
