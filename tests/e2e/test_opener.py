@@ -82,7 +82,7 @@ CASES = [
     ("plain-http", 1, "shift", "{server}/followed"),
     ("blank-https", 1, "alt", None),
     ("blank-https", 1, "Meta_L", None),
-    ("blank-https", 2, None, None),
+    ("blank-https", 2, None, ELSEWHERE + "/page?q=1#top"),  # the middle button opens elsewhere
     ("same-origin-blank", 1, None, None),
     ("mailto-blank", 1, None, "mailto:someone@example.test"),
     ("tel-blank", 1, None, "tel:+1-555-0100"),

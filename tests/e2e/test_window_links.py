@@ -99,7 +99,7 @@ def test_links_to_what_the_engine_cannot_show_keep_the_page(launch, server, laun
         # sets it): dark where the page is white.
         time.sleep(0.5)
         note = Picture(app.screenshot(window, tmp_path / "note.png"))
-        assert max(note.pixel(300, 30)) < 100
+        assert max(note.pixel(300, 22)) < 100
     time.sleep(1)
     assert launchers["launched"]() == ([] if address is None else [record])
     # The same document, with what was typed, still answers.
@@ -202,3 +202,41 @@ def test_a_scripts_modified_click_opens_nothing_elsewhere(launch, server, launch
     click_band(app, window, 0)
     time.sleep(1.5)
     assert launchers["launched"]() == []
+
+
+FULL_SCREEN_PAGE = """<!doctype html><title>video</title>
+<style>html, body { margin: 0; height: 100%; background: #fff }
+button { position: absolute; left: 0; top: 200px; width: 100%; height: 300px }</style>
+<button onclick="document.documentElement.requestFullscreen()">full screen</button>
+<script>document.onfullscreenchange = () => fetch("/report", { method: "POST",
+    body: JSON.stringify(!!document.fullscreenElement) });
+window.onload = () => fetch("/ready", { method: "POST", body: "start" });</script>"""
+
+COMPOSITING = {
+    "software": {},  # as the harness sets it: the engine's accelerated compositing off
+    "accelerated": {"WEBKIT_DISABLE_COMPOSITING_MODE": None, "WEBKIT_FORCE_COMPOSITING_MODE": "1"},
+}
+
+
+@pytest.mark.parametrize("compositing", sorted(COMPOSITING))
+def test_full_screen_shows_a_hint_that_fades_and_escape_leaves(launch, server, tmp_path,
+                                                               compositing):
+    url = server.page("/start", FULL_SCREEN_PAGE)
+    app = launch(env={"STARTUP_URL": url, **COMPOSITING[compositing]})
+    window = app.window()
+    wait_until(lambda: ("/ready", "start") in server.bodies, what="the start page")
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    app.click(window, 300, 350)
+    assert server.report() is True
+    wait_until(lambda: app.geometry(window) == (1280, 1024), what="the whole screen")
+    time.sleep(0.5)
+    # The hint lies over the top of the page, dark on its white; a little later it is gone.
+    shown = Picture(app.screenshot(window, tmp_path / "shown.png"))
+    assert max(shown.pixel(640, 22)) < 100
+    assert min(shown.pixel(640, 150)) > 200  # below it, the page
+    time.sleep(6)
+    gone = Picture(app.screenshot(window, tmp_path / "gone.png"))
+    assert min(gone.pixel(640, 22)) > 200
+    xdotool(app, "key", "Escape")
+    assert server.report() is False
+    wait_until(lambda: app.geometry(window) != (1280, 1024), what="the window's own size again")
