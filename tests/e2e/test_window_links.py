@@ -277,3 +277,29 @@ def test_pages_follow_the_desktops_text_scaling(launch, server, text_resolution,
     app = launch(env={"STARTUP_URL": url, "GDK_DPI_SCALE": dpi_scale})
     app.window()
     assert server.report() == width
+
+
+def test_back_by_key_asks_before_leaving_unsaved_work(launch, server, launchers, elsewhere):
+    elsewhere.page("/away", """<!doctype html><title>away</title>
+        <input id="notes" style="position: absolute; left: 20px; top: 20px; width: 300px">
+        <script>addEventListener("beforeunload", (event) => {
+            if (document.getElementById("notes").value) event.preventDefault(); });
+        document.getElementById("notes").oninput = () => fetch("/typed", { method: "POST" });
+        </script>""")
+    app, window = start_page(launch, server, launchers, [(elsewhere.origin + "/away", "")])
+    click_band(app, window, 0)
+    wait_until(lambda: names_origin(app.title(window), elsewhere), what="the page elsewhere")
+
+    def typed():
+        app.click(window, 100, 30)
+        xdotool(app, "type", "--delay", "20", "x")
+        return "/typed" in elsewhere.paths()
+    wait_until(typed, timeout=20, interval=0.5, what="typing into the page")
+    xdotool(app, "key", "alt+Left")
+    question = wait_until(lambda: x("xdotool", "search", "--onlyvisible", "--name",
+                                    "^Leave this page\\?$", env=app.env).stdout.split(),
+                          what="the question")[0]
+    xdotool(app, "key", "--window", question, "Escape")  # Stay
+    time.sleep(1)
+    assert names_origin(app.title(window), elsewhere)
+    assert server.paths().count("/start") == 1
