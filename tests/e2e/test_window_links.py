@@ -303,3 +303,18 @@ def test_back_by_key_asks_before_leaving_unsaved_work(launch, server, launchers,
     time.sleep(1)
     assert names_origin(app.title(window), elsewhere)
     assert server.paths().count("/start") == 1
+
+
+def test_the_hint_gives_way_to_what_the_engine_asks(launch, server, tmp_path):
+    url = server.page("/start", FULL_SCREEN_PAGE.replace(
+        "requestFullscreen()", "requestFullscreen(); setTimeout(() => alert('Saved'), 300)"))
+    app = launch(env={"STARTUP_URL": url})
+    window = app.window()
+    wait_until(lambda: ("/ready", "start") in server.bodies, what="the start page")
+    x("xdotool", "windowactivate", "--sync", window, env=app.env)
+    app.click(window, 300, 350)
+    assert server.report() is True
+    wait_until(lambda: app.geometry(window) == (1280, 1024), what="the whole screen")
+    time.sleep(1)
+    asking = Picture(app.screenshot(window, tmp_path / "asking.png"))
+    assert max(asking.pixel(640, 22)) > 80  # the engine's dialog, with nothing of ours over it
