@@ -58,15 +58,15 @@ def click_band(app, window, band, button=1, modifier=None):
         xdotool(app, "keyup", modifier)
 
 
-FIELD = """<input id="field" style="position: absolute; left: 20px; top: 420px; width: 300px">
-    <button id="tell" style="position: absolute; left: 20px; top: 480px; width: 200px;
+FIELD = """<input id="field" style="position: absolute; left: 20px; top: 520px; width: 300px">
+    <button id="tell" style="position: absolute; left: 20px; top: 580px; width: 200px;
         height: 60px" onclick="fetch('/report', { method: 'POST', body: JSON.stringify(
         { field: document.getElementById('field').value, loaded }) })">tell</button>
     <script>document.getElementById("field").addEventListener("input",
         () => fetch("/typed", { method: "POST", body: "typed" }));
 </script>
-    <div style="position: absolute; left: 0; top: 300px; width: 100%; height: 90px"
-        onclick='location.href = "mailto:script@example.test"'>script</div>"""
+    <script>document.getElementById("link3").onclick = (event) => {
+        event.preventDefault(); location.href = "mailto:script@example.test"; };</script>"""
 
 # band clicked, address handed to the desktop (None: nothing)
 UNSHOWN = [
@@ -74,6 +74,7 @@ UNSHOWN = [
     ("tel", 1, "tel:+1-555-0100"),
     ("ftp", 2, None),
     ("script-mailto", 3, None),  # the user's click, but no link: a script's navigation
+    ("redirect-mailto", 4, None),  # the link's server sends it on: no link of the user's
 ]
 
 
@@ -82,10 +83,11 @@ def test_links_to_what_the_engine_cannot_show_keep_the_page(launch, server, laun
                                                             band, address, tmp_path):
     app, window = start_page(launch, server, launchers, [
         ("mailto:help@example.test?subject=Ticket%2042", ""), ("tel:+1-555-0100", ""),
-        ("ftp://files.example.test/file.txt", "")], FIELD)
+        ("ftp://files.example.test/file.txt", ""), ("#", ""), ("/mail-hop", "")], FIELD)
+    server.routes["/mail-hop"] = (302, {"Location": "mailto:hop@example.test"}, b"")
     # Half a ticket, typed for real.
     def typed():
-        app.click(window, 100, 430)
+        app.click(window, 100, 530)
         xdotool(app, "type", "--delay", "20", "H")
         return ("/typed", "typed") in server.bodies
     wait_until(typed, timeout=20, interval=0.5, what="typing into the field")
@@ -103,7 +105,7 @@ def test_links_to_what_the_engine_cannot_show_keep_the_page(launch, server, laun
     time.sleep(1)
     assert launchers["launched"]() == ([] if address is None else [record])
     # The same document, with what was typed, still answers.
-    app.click(window, 100, 510)
+    app.click(window, 100, 610)
     report = server.report()
     assert report["field"].endswith("Half a ticket")  # the first key may land twice
     assert server.paths().count("/start") == 1
@@ -318,3 +320,32 @@ def test_the_hint_gives_way_to_what_the_engine_asks(launch, server, tmp_path):
     time.sleep(1)
     asking = Picture(app.screenshot(window, tmp_path / "asking.png"))
     assert max(asking.pixel(640, 22)) > 80  # the engine's dialog, with nothing of ours over it
+
+
+@pytest.mark.parametrize("href,modifier", [("mailto:help@example.test", None), ("/same", "ctrl")],
+                         ids=["mailto", "same-origin-ctrl"])
+def test_a_link_opened_elsewhere_is_the_clicks_one_window(launch, server, launchers, href,
+                                                          modifier):
+    # The page's own handler runs first and takes the click's one window; the link then
+    # opens nothing more, on the desktop or here.
+    server.page("/child", "<!doctype html><title>child</title>")
+    server.page("/same", "<!doctype html><title>same</title>")
+    app, window = start_page(launch, server, launchers, [(href, "")], """<script>
+        document.getElementById("link0").addEventListener("click",
+            () => window.open("/child", "", "width=200,height=200"));</script>""")
+    click_band(app, window, 0, 1, modifier)
+    server.wait_request("/child")
+    time.sleep(1.5)
+    assert launchers["launched"]() == []
+    assert "/same" not in server.paths()
+    assert len(app.visible_windows()) == 2
+
+
+def test_a_start_page_that_cannot_be_shown_gets_the_error_page(launch, server):
+    # No page was shown yet, so there is none to keep: the loading ring must not turn for good.
+    server.routes["/start"] = (302, {"Location": "mailto:help@example.test"}, b"")
+    app = launch(env={"STARTUP_URL": server.origin + "/start"})
+    window = app.window()
+    text = wait_until(lambda: "cannot be opened here" in app.page_text(window) and
+                      app.page_text(window), timeout=20, interval=0.5, what="the error page")
+    assert "Trying again" not in text

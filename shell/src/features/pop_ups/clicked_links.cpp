@@ -103,8 +103,11 @@ void forget_clicked_link(WebKitWebView* view) {
 bool take_users_click(const GtkWebviewWindow& window, WebKitNavigationAction* action,
                       const std::string& address) {
     std::string* link = noted(window.web_view());
-    const std::string clicked = link ? std::exchange(*link, {}) : std::string();
-    return is_users_click(action, address, clicked);
+    // Another window a script of the click asks for leaves the link its click.
+    if (!link || *link != address) {
+        return false;
+    }
+    return is_users_click(action, address, std::exchange(*link, {}));
 }
 
 Module* module_for_link(const ApplicationInterface& app, const GtkWebviewWindow& window,

@@ -196,10 +196,12 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
         // A link to what the engine cannot show (ftp:, a program's own scheme) takes no page
-        // the user had away; the engine left it as it was.
-        if (const auto why = why_not_shown(address, error->domain, error->code);
-            why && self->keep_page_(*why + "\n" + address)) {
-            return TRUE;
+        // the user had away; the engine left it as it was. Trying again would change nothing.
+        if (const auto why = why_not_shown(address, error->domain, error->code)) {
+            if (self->keep_page_(*why + "\n" + address)) {
+                return TRUE;
+            }
+            failure = {*why, false};
         }
     }
     // A form redirected elsewhere has sent its data: what failed then is a plain address.
