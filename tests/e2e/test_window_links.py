@@ -190,21 +190,21 @@ def test_links_the_user_opens_elsewhere(launch, server, launchers, elsewhere, le
     assert server.paths().count("/start") == 1
 
 
-def test_a_scripts_modified_click_opens_nothing_elsewhere(launch, server, launchers, elsewhere):
-    elsewhere.page("/away", "<!doctype html><title>away</title>")
-    app, window = start_page(launch, server, launchers, [("#", "")], f"""<script>
-        document.getElementById("link0").onclick = (event) => {{
+def test_a_scripts_click_on_a_link_of_the_desktops_opens_nothing(launch, server, launchers):
+    # Inside the user's own click, so the engine counts it as the user's gesture; but the
+    # link the user clicked is another.
+    app, window = start_page(launch, server, launchers, [("#", "")], """<script>
+        document.getElementById("link0").onclick = (event) => {
             event.preventDefault();
             const a = document.createElement("a");
-            a.href = "{elsewhere.origin}/away";
+            a.href = "mailto:script@example.test";
             document.body.append(a);
-            a.dispatchEvent(new MouseEvent("click", {{ bubbles: true, cancelable: true,
-                                                       ctrlKey: true, button: 0 }}));
-        }};</script>""")
+            a.click();
+        };</script>""")
     click_band(app, window, 0)
     time.sleep(1.5)
     assert launchers["launched"]() == []
-
+    assert server.paths().count("/start") == 1
 
 FULL_SCREEN_PAGE = """<!doctype html><title>video</title>
 <style>html, body { margin: 0; height: 100%; background: #fff }
