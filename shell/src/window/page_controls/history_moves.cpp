@@ -1,6 +1,5 @@
 #include "page_controls/history_moves.hpp"
 
-#include "assets/builtin_address.hpp"
 #include "webview_window.hpp"
 
 namespace shell {
@@ -13,18 +12,14 @@ enum class Step { Back, Forward };
 constexpr guint back_button = 8;
 constexpr guint forward_button = 9;
 
+// The window's navigation guard keeps these from built-in content, as any navigation.
 void go(const GtkWebviewWindow& window, Step step) {
     WebKitWebView* view = window.web_view();
-    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
-    WebKitBackForwardListItem* target = step == Step::Back
-                                            ? webkit_back_forward_list_get_back_item(history)
-                                            : webkit_back_forward_list_get_forward_item(history);
-    if (target == nullptr ||
-        !may_navigate_top_level(window.committed_uri(),
-                                webkit_back_forward_list_item_get_uri(target), false)) {
-        return;
+    if (step == Step::Back) {
+        webkit_web_view_go_back(view);
+    } else {
+        webkit_web_view_go_forward(view);
     }
-    webkit_web_view_go_to_back_forward_list_item(view, target);
 }
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
