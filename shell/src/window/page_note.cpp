@@ -101,7 +101,7 @@ gboolean PageNote::on_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
 gboolean PageNote::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     auto* self = static_cast<PageNote*>(data);
     const double shown = self->opacity();
-    if (shown <= 0 || self->prompts_.asking()) {
+    if (shown <= 0) {
         return FALSE;
     }
     const int view_width = gtk_widget_get_allocated_width(widget);
