@@ -244,43 +244,6 @@ def test_full_screen_shows_a_hint_that_fades_and_escape_leaves(launch, server, t
     wait_until(lambda: app.geometry(window) != (1280, 1024), what="the window's own size again")
 
 
-@pytest.fixture
-def text_resolution(user_env):
-    """Sets the X server's Xft.dpi, as a desktop's text-scaling setting does, until the test
-    ends."""
-    from Xlib import Xatom, display as x_display
-
-    connection = x_display.Display(user_env["DISPLAY"])
-    resources = connection.intern_atom("RESOURCE_MANAGER")
-    root = connection.screen().root
-
-    def set_dpi(dpi):
-        root.change_property(resources, Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
-        connection.sync()
-
-    yield set_dpi
-    root.delete_property(resources)
-    connection.sync()
-    connection.close()
-
-
-# Xft.dpi (None: not set), GDK_DPI_SCALE, the page's width in CSS pixels in a 600 px window
-TEXT_SCALING = [(None, None, 600), (144, None, 400), (192, None, 300), (None, "2", 300)]
-
-
-@pytest.mark.parametrize("dpi,dpi_scale,width", TEXT_SCALING,
-                         ids=[f"dpi{c[0]}-scale{c[1]}" for c in TEXT_SCALING])
-def test_pages_follow_the_desktops_text_scaling(launch, server, text_resolution, dpi, dpi_scale,
-                                                width):
-    if dpi:
-        text_resolution(dpi)
-    url = server.page("/start", """<!doctype html><title>text</title><script>
-        window.onload = () => fetch("/report", { method: "POST", body: innerWidth });</script>""")
-    app = launch(env={"STARTUP_URL": url, "GDK_DPI_SCALE": dpi_scale})
-    app.window()
-    assert server.report() == width
-
-
 def test_back_by_key_asks_before_leaving_unsaved_work(launch, server, launchers, elsewhere):
     elsewhere.page("/away", """<!doctype html><title>away</title>
         <input id="notes" style="position: absolute; left: 20px; top: 20px; width: 300px">

@@ -12,7 +12,6 @@
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
-#include "text_scaling.hpp"
 
 #include <cmath>
 #include <memory>
@@ -124,7 +123,6 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
                                                  "user-content-manager", content, nullptr));
         apply_web_settings(web_view_, settings);
     }
-    follow_text_scaling(web_view_);
     if (settings.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(web_view_, &clear);
