@@ -40,8 +40,7 @@ def start_page(launch, server, launchers, links, extra=""):
         for i, (href, attributes) in enumerate(links))
     url = server.page("/start", f"""<!doctype html><title>start</title>
         <style>html, body {{ margin: 0; background: #fff }}</style>{bands}{extra}
-        <script>const loaded = Math.random();
-        window.onload = () => fetch("/ready", {{ method: "POST", body: "start" }});</script>""")
+        <script>window.onload = () => fetch("/ready", {{ method: "POST", body: "start" }});</script>""")
     app = launch(env={"STARTUP_URL": url, **launchers["env"]})
     window = app.window()
     wait_until(lambda: ("/ready", "start") in server.bodies, what="the start page")
@@ -61,11 +60,10 @@ def click_band(app, window, band, button=1, modifier=None):
 FIELD = """<input id="field" style="position: absolute; left: 20px; top: 520px; width: 300px">
     <button id="tell" style="position: absolute; left: 20px; top: 580px; width: 200px;
         height: 60px" onclick="fetch('/report', { method: 'POST', body: JSON.stringify(
-        { field: document.getElementById('field').value, loaded }) })">tell</button>
+        { field: document.getElementById('field').value }) })">tell</button>
     <script>document.getElementById("field").addEventListener("input",
         () => fetch("/typed", { method: "POST", body: "typed" }));
-</script>
-    <script>document.getElementById("link3").onclick = (event) => {
+    document.getElementById("link3").onclick = (event) => {
         event.preventDefault(); location.href = "mailto:script@example.test"; };</script>"""
 
 # band clicked, address handed to the desktop (None: nothing)
@@ -98,7 +96,7 @@ def test_links_to_what_the_engine_cannot_show_keep_the_page(launch, server, laun
         assert record["argv"] == [address]
     if name == "ftp":
         # A note over the page says why nothing opened (software compositing, as the harness
-        # sets it): dark where the page is white.
+        # sets it): dark where the page is light.
         time.sleep(0.5)
         note = Picture(app.screenshot(window, tmp_path / "note.png"))
         assert max(note.pixel(300, 22)) < 100
