@@ -66,13 +66,19 @@ FIELD = """<input id="field" style="position: absolute; left: 20px; top: 520px; 
     document.getElementById("link3").onclick = (event) => {
         event.preventDefault(); location.href = "mailto:script@example.test"; };</script>"""
 
+# Unsaved work: leaving the page would ask first, so the page is not to be left at all.
+UNSAVED = """<script>addEventListener("beforeunload", (event) => {
+    if (document.getElementById("field").value) event.preventDefault(); });</script>"""
+
 # band clicked, address handed to the desktop (None: nothing)
 UNSHOWN = [
     ("mailto", 0, "mailto:help@example.test?subject=Ticket%2042"),
     ("tel", 1, "tel:+1-555-0100"),
     ("ftp", 2, None),
     ("script-mailto", 3, None),  # the user's click, but no link: a script's navigation
-    ("redirect-mailto", 4, None),  # the link's server sends it on: no link of the user's
+    # The link's server sends it on: no link of the user's, and the page was left for the link
+    # (with unsaved work, the user was asked whether to leave), but comes to nothing.
+    ("redirect-mailto", 4, None),
 ]
 
 
@@ -81,7 +87,8 @@ def test_links_to_what_the_engine_cannot_show_keep_the_page(launch, server, laun
                                                             band, address, tmp_path):
     app, window = start_page(launch, server, launchers, [
         ("mailto:help@example.test?subject=Ticket%2042", ""), ("tel:+1-555-0100", ""),
-        ("ftp://files.example.test/file.txt", ""), ("#", ""), ("/mail-hop", "")], FIELD)
+        ("ftp://files.example.test/file.txt", ""), ("#", ""), ("/mail-hop", "")],
+        FIELD + ("" if name == "redirect-mailto" else UNSAVED))
     server.routes["/mail-hop"] = (302, {"Location": "mailto:hop@example.test"}, b"")
     # Half a ticket, typed for real.
     def typed():

@@ -151,13 +151,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     recovery_ = std::make_unique<PageRecovery>(
         web_view_, label_, look, no_answer_timeout,
         [this](WebKitURIRequest* request) { load(request); },
-        [this](const std::string& text) {
-            if (placeholder_ && placeholder_->covering()) {
-                return false;
-            }
-            note_->show(text, std::chrono::seconds(5));
-            return true;
-        });
+        [this](const std::string& text) { return keep_page_with_note(text); });
     note_ = std::make_unique<PageNote>(web_view_, recovery_->prompts());
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
@@ -189,6 +183,14 @@ void GtkWebviewWindow::load(const std::string& uri) {
 void GtkWebviewWindow::load(WebKitURIRequest* request) {
     own_load_.grant(webkit_uri_request_get_uri(request));
     webkit_web_view_load_request(web_view_, request);
+}
+
+bool GtkWebviewWindow::keep_page_with_note(const std::string& text) {
+    if (placeholder_ && placeholder_->covering()) {
+        return false;
+    }
+    note_->show(text, std::chrono::seconds(5));
+    return true;
 }
 
 void GtkWebviewWindow::reload(Reload how) {

@@ -67,6 +67,9 @@ class GtkWebviewWindow final : public WebviewWindow,
     void cover_while_loading(const LoadingLook& look, std::chrono::seconds hint_after);
     // The short notes the window shows over its page.
     PageNote& note() { return *note_; }
+    // Shows `text` as a note over the page shown, for an address that was not opened, and
+    // says true; false while no page is shown yet (the loading ring covers the view).
+    bool keep_page_with_note(const std::string& text);
     // The page may close the window itself (window.close()), as a window pages open may.
     void close_when_page_asks() { page_may_close_ = true; }
 

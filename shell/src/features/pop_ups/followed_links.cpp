@@ -2,6 +2,7 @@
 
 #include "pop_ups/clicked_links.hpp"
 #include "pop_ups/new_windows.hpp"
+#include "recovery/failure_text.hpp"
 
 #include <string>
 
@@ -31,14 +32,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
-    const bool shown_here = engine_shows(address);
-    if (!window || (shown_here && !asks_for_elsewhere(action)) ||
-        !take_users_click(*window, action, address)) {
+    const bool shown_here = engine_shows(address) || engine_fetches(address);
+    if (!window || (shown_here && !asks_for_elsewhere(action))) {
         return FALSE;
     }
-    Module* module = module_for_link(*follower.app, *window, address);
+    const bool users = take_users_click(*window, action, address);
+    Module* module = users ? module_for_link(*follower.app, *window, address) : nullptr;
     if (!shown_here && !module) {
-        return FALSE; // the engine's failure leaves the page with a note (recovery)
+        // Decided here, before the page is asked whether it may be left, which it is not. A
+        // redirect has left it already; its failure is noted once it comes (recovery).
+        if (webkit_navigation_action_is_redirect(action) ||
+            !window->keep_page_with_note(describe_unshown_address(address))) {
+            return FALSE;
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (!users) {
+        return FALSE;
     }
     webkit_policy_decision_ignore(decision);
     if (module) {

@@ -198,7 +198,7 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
         // A link to what the engine cannot show (ftp:, a program's own scheme) takes no page
         // the user had away; the engine left it as it was. Trying again would change nothing.
         if (const auto why = why_not_shown(address, error->domain, error->code)) {
-            if (self->keep_page_(*why + "\n" + address)) {
+            if (self->keep_page_(*why)) {
                 return TRUE;
             }
             failure = {*why, false};
