@@ -39,10 +39,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     const bool users = take_users_click(*window, action, address);
     Module* module = users ? module_for_link(*follower.app, *window, address) : nullptr;
     if (!shown_here && !module) {
-        // Decided here, before the page is asked whether it may be left, which it is not. A
-        // redirect has left it already; its failure is noted once it comes (recovery).
-        if (webkit_navigation_action_is_redirect(action) ||
-            !window->keep_page_with_note(describe_unshown_address(address))) {
+        // Decided here, before the page is asked whether it may be left, which it is not.
+        // With no page shown yet, the engine's failure gets the error page (recovery).
+        if (!window->keep_page_with_note(describe_unshown_address(address))) {
             return FALSE;
         }
         webkit_policy_decision_ignore(decision);
