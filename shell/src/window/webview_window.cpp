@@ -148,10 +148,9 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     g_signal_connect(web_view_, "load-failed", G_CALLBACK(on_load_failed), this);
     // Before the guard: the error page's button asks for an address of the shell's own, which
     // recovery answers and the guard would refuse.
-    recovery_ = std::make_unique<PageRecovery>(
-        web_view_, label_, look, no_answer_timeout,
-        [this](WebKitURIRequest* request) { load(request); },
-        [this](const std::string& text) { return keep_page_with_note(text); });
+    recovery_ =
+        std::make_unique<PageRecovery>(web_view_, label_, look, no_answer_timeout,
+                                       [this](WebKitURIRequest* request) { load(request); });
     note_ = std::make_unique<PageNote>(web_view_, recovery_->prompts());
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });

@@ -68,10 +68,9 @@ void answer(WebKitURISchemeRequest* request, int status, const std::string& body
 
 PageRecovery::PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
                            std::chrono::seconds no_answer_timeout,
-                           std::function<void(WebKitURIRequest*)> load, KeepPage keep_page)
+                           std::function<void(WebKitURIRequest*)> load)
     : view_(retain(view)), label_(std::move(window_label)), look_(std::move(look)),
-      no_answer_timeout_(no_answer_timeout), load_(std::move(load)),
-      keep_page_(std::move(keep_page)) {
+      no_answer_timeout_(no_answer_timeout), load_(std::move(load)) {
     g_object_set_qdata(G_OBJECT(view), recovery_quark(), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
@@ -195,12 +194,9 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
         return FALSE;
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
-        // A link to what the engine cannot show (ftp:, a program's own scheme) takes no page
-        // the user had away; the engine left it as it was. Trying again would change nothing.
+        // An address of a scheme the engine cannot show: trying again would change nothing.
+        // (Once a page is shown, such navigations leave it as it was, with a note.)
         if (const auto why = why_not_shown(address, error->domain, error->code)) {
-            if (self->keep_page_(*why)) {
-                return TRUE;
-            }
             failure = {*why, false};
         }
     }

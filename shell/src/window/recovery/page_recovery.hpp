@@ -23,17 +23,12 @@ namespace shell {
 
 class PageRecovery {
   public:
-    // Leaves the page shown with a note saying why an address was not opened; false when no
-    // page is shown yet, so that the error page says it instead.
-    using KeepPage = std::function<bool(const std::string& note)>;
-
     // `load` sends the view to a request as the window's own load, which the window's
     // navigation guard lets through to the shell's pages. A top-level load without a body
-    // that gets no answer within `no_answer_timeout` counts as failed. An address the engine
-    // cannot show goes to `keep_page` first.
+    // that gets no answer within `no_answer_timeout` counts as failed.
     PageRecovery(WebKitWebView* view, std::string window_label, LoadingLook look,
                  std::chrono::seconds no_answer_timeout,
-                 std::function<void(WebKitURIRequest*)> load, KeepPage keep_page);
+                 std::function<void(WebKitURIRequest*)> load);
     ~PageRecovery();
     PageRecovery(const PageRecovery&) = delete;
     PageRecovery& operator=(const PageRecovery&) = delete;
@@ -92,7 +87,6 @@ class PageRecovery {
     LoadingLook look_;
     std::chrono::seconds no_answer_timeout_;
     std::function<void(WebKitURIRequest*)> load_;
-    KeepPage keep_page_;
     std::optional<Shown> shown_;
     // The request of the navigation last let through when it sends a body, and of the load
     // under way when that one does.
