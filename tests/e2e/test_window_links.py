@@ -317,3 +317,4 @@ def test_a_start_page_that_cannot_be_shown_gets_the_error_page(launch, server):
     text = wait_until(lambda: "cannot be opened here" in app.page_text(window) and
                       app.page_text(window), timeout=20, interval=0.5, what="the error page")
     assert "Trying again" not in text
+
