@@ -23,7 +23,7 @@ void watch_clicked_links(GtkWebviewWindow& window);
 // The user pressed a key, a button or touched the view: an earlier click counts no more.
 void forget_clicked_link(WebKitWebView* view);
 // Whether the engine's `action` towards `address` is the user's own click on a link in the
-// top-level document of `window`. Uses up the click noted.
+// top-level document of `window`. Uses up the click noted when it is that link's.
 bool take_users_click(const GtkWebviewWindow& window, WebKitNavigationAction* action,
                       const std::string& address);
 // The module that opens `address` on the desktop when the user clicked a link to it in
