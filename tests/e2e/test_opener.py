@@ -82,7 +82,7 @@ CASES = [
     ("plain-http", 1, "shift", "{server}/followed"),
     ("blank-https", 1, "alt", None),
     ("blank-https", 1, "Meta_L", None),
-    ("blank-https", 2, None, None),
+    ("blank-https", 2, None, ELSEWHERE + "/page?q=1#top"),  # the middle button opens elsewhere
     ("same-origin-blank", 1, None, None),
     ("mailto-blank", 1, None, "mailto:someone@example.test"),
     ("tel-blank", 1, None, "tel:+1-555-0100"),
@@ -272,11 +272,11 @@ def test_a_link_handed_to_the_desktop_is_the_clicks_one_window(launch, server, l
 
 @pytest.mark.parametrize("button,modifier,desktop", [
     (1, "ctrl", True), (1, "shift", True), (1, "alt", False), (1, "Meta_L", False),
-    (1, "super", False), (2, None, False)])
+    (1, "super", False), (2, None, True)])
 def test_remote_start_page_hands_a_new_window_link_to_the_desktop_by_button_and_key(
         launch, server, launchers, elsewhere, button, modifier, desktop):
-    # Ctrl and Shift only say how to open the new window the link asks for; Alt, Super and
-    # the middle button are the desktop's or the engine's own gestures, never "open this".
+    # Ctrl, Shift and the middle button only say how to open the new window the link asks
+    # for; Alt and Super are the desktop's or the engine's own gestures, never "open this".
     app, window = remote_start_page(launch, server, launchers,
                                     f'<a href="{elsewhere.origin}/away" target="_blank">away</a>')
     click(app, window, button, modifier)

@@ -3,7 +3,9 @@
 #include "command_bridge/command_bridge.hpp"
 #include "desktop/notifications.hpp"
 #include "downloads/downloads.hpp"
+#include "full_screen/full_screen_hint.hpp"
 #include "pop_ups/new_windows.hpp"
+#include "pop_ups/origin_title.hpp"
 #include "site_permissions/site_permissions.hpp"
 
 #include <utility>
@@ -32,6 +34,8 @@ void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
                             WebKitWebView* opener) {
     attach_command_bridge(app_, window);
     allow_new_windows(app_, pop_ups_, *window);
+    name_origin_in_title(app_, *window);
+    hint_at_full_screen(*window);
     watch_downloads(app_, *window, opener);
     if (!site_permissions_) {
         site_permissions_ =

@@ -1,7 +1,7 @@
 #pragma once
 // What every window has beyond its page: the command bridge, pop-ups, downloads, site
-// permissions and the document watch. They are attached here, in one place, and reach the
-// application only through ApplicationInterface.
+// permissions, the document watch, the origin in the title and the full-screen hint. They are
+// attached here, in one place, and reach the application only through ApplicationInterface.
 
 #include "application_interface.hpp"
 #include "document_watch/document_watch.hpp"

@@ -12,11 +12,11 @@ namespace {
 
 // Runs in the shell's own script world. Only the engine marks an event trusted: a page's
 // dispatchEvent() and element.click() give untrusted ones. Capturing on the window, it runs
-// before any handler of the page.
+// before any handler of the page. The middle button's click comes as "auxclick".
 constexpr const char* listener = R"js(
 (function (tell) {
-  window.addEventListener("click", function (event) {
-    if (!event.isTrusted || event.button !== 0) return;
+  var seen = function (event) {
+    if (!event.isTrusted || event.button !== (event.type === "click" ? 0 : 1)) return;
     var anchor = event.composedPath().find(function (node) {
       return typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A";
     });
@@ -25,7 +25,9 @@ constexpr const char* listener = R"js(
     // parse ("http://[oops"); once it asks for none, this check can go.
     try { new URL(anchor.href); } catch (error) { return; }
     tell(anchor.href);
-  }, true);
+  };
+  window.addEventListener("click", seen, true);
+  window.addEventListener("auxclick", seen, true);
 })(__shellLinkClicked);
 delete __shellLinkClicked;
 )js";

@@ -9,6 +9,8 @@
 #include "page_controls/context_menu.hpp"
 #include "page_controls/editing_keys.hpp"
 #include "page_controls/find_bar.hpp"
+#include "page_controls/history_moves.hpp"
+#include "page_note.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
@@ -149,8 +151,10 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     recovery_ =
         std::make_unique<PageRecovery>(web_view_, label_, look, no_answer_timeout,
                                        [this](WebKitURIRequest* request) { load(request); });
+    note_ = std::make_unique<PageNote>(web_view_, recovery_->prompts());
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
+    handle_history_moves(*this);
     undo_on_keys(web_view_);
     trim_context_menu(*this);
     find_bar_ = std::make_unique<FindBar>(web_view_);
@@ -160,6 +164,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
 GtkWebviewWindow::~GtkWebviewWindow() {
     find_bar_.reset();
     leave_question_.reset();
+    note_.reset();
     placeholder_.reset();
     recovery_.reset();
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -180,6 +185,14 @@ void GtkWebviewWindow::load(const std::string& uri) {
 void GtkWebviewWindow::load(WebKitURIRequest* request) {
     own_load_.grant(webkit_uri_request_get_uri(request));
     webkit_web_view_load_request(web_view_, request);
+}
+
+bool GtkWebviewWindow::keep_page_with_note(const std::string& text) {
+    if (placeholder_ && placeholder_->covering()) {
+        return false;
+    }
+    note_->show(text, std::chrono::seconds(5));
+    return true;
 }
 
 void GtkWebviewWindow::reload(Reload how) {

@@ -22,6 +22,7 @@ namespace shell {
 class FindBar;
 class LeaveQuestion;
 class LoadingPlaceholder;
+class PageNote;
 class PageRecovery;
 
 class GtkWebviewWindow final : public WebviewWindow,
@@ -70,6 +71,11 @@ class GtkWebviewWindow final : public WebviewWindow,
     // Draws the loading ring natively until a page replaces the loading page, and after
     // `hint_after` the server it waits for.
     void cover_while_loading(const LoadingLook& look, std::chrono::seconds hint_after);
+    // The short notes the window shows over its page.
+    PageNote& note() { return *note_; }
+    // Shows `text` as a note over the page shown, for an address that was not opened, and
+    // says true; false while no page is shown yet (the loading ring covers the view).
+    bool keep_page_with_note(const std::string& text);
     // The page may close the window itself (window.close()), as a window pages open may.
     void close_when_page_asks() { page_may_close_ = true; }
 
@@ -115,6 +121,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     bool first_page_left_ = false;
     bool first_page_ended_ = false;
     std::unique_ptr<PageRecovery> recovery_;
+    std::unique_ptr<PageNote> note_;
     std::unique_ptr<LoadingPlaceholder> placeholder_;
     std::unique_ptr<LeaveQuestion> leave_question_;
     std::unique_ptr<FindBar> find_bar_;

@@ -119,25 +119,22 @@ TEST(OpenerClickScript, InterceptsOnlyQualifyingLinkClicks) {
         EXPECT_EQ(page.run(c.click), c.outcome) << c.click;
     }
 
-    // Elsewhere than on built-in pages, links aimed at a new window are left to the engine,
-    // whose own new window shows the shell that the user clicked; modifier clicks are not.
-    page.run(R"js(window.location = { origin: "https://app.example" };)js");
+    // Elsewhere than on built-in pages, every such link is left to the engine, whose own
+    // navigation or new window shows the shell that the user clicked; a page whose own origin
+    // is opaque is elsewhere too.
     const std::vector<Case> remote{
         {R"js(click([anchor("https://other.example/x", "_blank"), body]))js", R"js("ignored")js"},
         {R"js(click([anchor("mailto:someone@example.com", "_blank")]))js", R"js("ignored")js"},
         {R"js(click([anchor("https://other.example/x")], { ctrlKey: true }))js",
-         opens("https://other.example/x")},
-        {R"js(click([anchor("https://app.example/page")], { ctrlKey: true }))js",
          R"js("ignored")js"},
+        {R"js(click([anchor("mailto:a@example.com")], { shiftKey: true }))js", R"js("ignored")js"},
     };
-    for (const auto& c : remote) {
-        EXPECT_EQ(page.run(c.click), c.outcome) << c.click;
+    for (const char* origin : {"https://app.example", "null"}) {
+        page.run("window.location = { origin: \"" + std::string(origin) + "\" };");
+        for (const auto& c : remote) {
+            EXPECT_EQ(page.run(c.click), c.outcome) << origin << ": " << c.click;
+        }
     }
-
-    // A page whose own origin is opaque still hands mail links on.
-    page.run(R"js(window.location = { origin: "null" };)js");
-    EXPECT_EQ(page.run(R"js(click([anchor("mailto:a@example.com")], { shiftKey: true }))js"),
-              opens("mailto:a@example.com"));
 }
 
 constexpr const char* kApiPage = R"js(

@@ -19,18 +19,6 @@ bool is_description_window(const ApplicationInterface& app, const std::string& l
     return false;
 }
 
-bool same_origin(const std::string& page, const std::string& address) {
-    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
-    const Origin one(webkit_security_origin_new_for_uri(page.c_str()),
-                     webkit_security_origin_unref);
-    const Origin other(webkit_security_origin_new_for_uri(address.c_str()),
-                       webkit_security_origin_unref);
-    const GString_ptr one_text(one ? webkit_security_origin_to_string(one.get()) : nullptr);
-    const GString_ptr other_text(other ? webkit_security_origin_to_string(other.get()) : nullptr);
-    // An opaque origin (mailto:, data:) is never the page's own.
-    return one_text && other_text && g_strcmp0(one_text.get(), other_text.get()) == 0;
-}
-
 // The module that opens links the user clicked to go elsewhere, if one takes this scheme.
 Module* link_module_for(const ApplicationInterface& app, const std::string& address) {
     const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
@@ -63,24 +51,17 @@ struct Noted {
     bool held_super = false; // or Hyper, at the user's last press
 };
 
-// A link the user clicked in the top-level document of a window of the description, aimed
-// at a new window and leading to another origin: the engine says the user's input started the
-// navigation, and the shell's own part in the page's process saw the engine's trusted click on
-// that very link there, with the main button or a key, and neither Alt nor Super held.
-Module* clicked_link_module(const ApplicationInterface& app, const GtkWebviewWindow& window,
-                            WebKitNavigationAction* action, const std::string& address,
-                            const Noted& clicked) {
-    if (clicked.link.empty() || clicked.link != address || clicked.held_super ||
-        !is_description_window(app, window.label()) ||
-        webkit_navigation_action_get_navigation_type(action) !=
-            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-        !webkit_navigation_action_is_user_gesture(action) ||
-        webkit_navigation_action_get_mouse_button(action) > 1 || // 0: a key activated it
-        (webkit_navigation_action_get_modifiers(action) & not_for_us) != 0 ||
-        same_origin(window.committed_uri(), address)) {
-        return nullptr;
-    }
-    return link_module_for(app, address);
+// The engine says the user's input started the navigation, and the shell's own part in the
+// page's process saw the engine's trusted click on that very link in the top-level document,
+// with the main or the middle button or a key, and neither Alt nor Super held.
+bool is_users_click(WebKitNavigationAction* action, const std::string& address,
+                    const Noted& clicked) {
+    return !clicked.link.empty() && clicked.link == address && !clicked.held_super &&
+           webkit_navigation_action_get_navigation_type(action) ==
+               WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+           webkit_navigation_action_is_user_gesture(action) &&
+           webkit_navigation_action_get_mouse_button(action) <= 2 && // 0: a key activated it
+           (webkit_navigation_action_get_modifiers(action) & not_for_us) == 0;
 }
 
 constexpr const char* noted_key = "shell-clicked-link";
@@ -113,6 +94,18 @@ gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 
 } // namespace
 
+bool same_origin(const std::string& page, const std::string& address) {
+    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
+    const Origin one(webkit_security_origin_new_for_uri(page.c_str()),
+                     webkit_security_origin_unref);
+    const Origin other(webkit_security_origin_new_for_uri(address.c_str()),
+                       webkit_security_origin_unref);
+    const GString_ptr one_text(one ? webkit_security_origin_to_string(one.get()) : nullptr);
+    const GString_ptr other_text(other ? webkit_security_origin_to_string(other.get()) : nullptr);
+    // An opaque origin (mailto:, data:) is never the page's own.
+    return one_text && other_text && g_strcmp0(one_text.get(), other_text.get()) == 0;
+}
+
 void watch_clicked_links(GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();
     g_object_set_data_full(G_OBJECT(view), noted_key, new Noted,
@@ -128,11 +121,29 @@ void forget_clicked_link(WebKitWebView* view) {
     }
 }
 
+bool take_users_click(const GtkWebviewWindow& window, WebKitNavigationAction* action,
+                      const std::string& address) {
+    Noted* clicked = noted(window.web_view());
+    // Another window a script of the click asks for leaves the link its click.
+    if (!clicked || clicked->link != address) {
+        return false;
+    }
+    return is_users_click(action, address, std::exchange(*clicked, {}));
+}
+
+Module* module_for_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
+                        const std::string& address) {
+    if (!is_description_window(app, window.label()) ||
+        same_origin(window.committed_uri(), address)) {
+        return nullptr;
+    }
+    return link_module_for(app, address);
+}
+
 Module* take_clicked_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
                           WebKitNavigationAction* action, const std::string& address) {
-    Noted* noted_now = noted(window.web_view());
-    const Noted clicked = noted_now ? std::exchange(*noted_now, {}) : Noted{};
-    return clicked_link_module(app, window, action, address, clicked);
+    return take_users_click(window, action, address) ? module_for_link(app, window, address)
+                                                     : nullptr;
 }
 
 // Judged by the module's own scope, as the user's click, never by what the page may call.

@@ -3,6 +3,7 @@
 #include "assets/builtin_address.hpp"
 #include "command_bridge/command_bridge.hpp"
 #include "pop_ups/clicked_links.hpp"
+#include "pop_ups/followed_links.hpp"
 #include "pop_ups/pop_up_title.hpp"
 #include "user_presses.hpp"
 
@@ -26,7 +27,8 @@ struct Opener {
     std::shared_ptr<std::string> creator = {};
 };
 
-// Schemes the engine shows itself; any other (mailto:, tel:, ...) belongs to the desktop.
+} // namespace
+
 bool engine_shows(const std::string& address) {
     const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
     if (!scheme) {
@@ -41,6 +43,8 @@ bool engine_shows(const std::string& address) {
     }
     return false;
 }
+
+namespace {
 
 void open_elsewhere(ApplicationInterface& app, const GtkWebviewWindow& opener,
                     const std::string& address) {
@@ -120,6 +124,46 @@ void connect(WebKitWebView* view, const char* signal, GCallback handler, Opener 
         [](gpointer data, GClosure*) { delete static_cast<Opener*>(data); }, GConnectFlags{});
 }
 
+// A window of the program for a page of `opener`'s, sharing `view`'s page process.
+std::shared_ptr<GtkWebviewWindow> make_pop_up(ApplicationInterface& app, PopUpRule& rule,
+                                              const GtkWebviewWindow& opener, WebKitWebView* view) {
+    WindowSettings settings;
+    settings.label = free_label(app);
+    settings.title = "";
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(opener.gtk_window(), &width, &height);
+    settings.width = width;
+    settings.height = height;
+    auto popup = app.open_pop_up(settings, view);
+    popup->close_when_page_asks();
+    // Its first page is judged as the opener's navigation, which it is.
+    popup->set_opener_uri(opener.committed_uri());
+    GtkWindow* window = popup->gtk_window();
+    gtk_window_set_transient_for(window, opener.gtk_window());
+    gtk_window_set_destroy_with_parent(window, TRUE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+    WebKitWebView* popup_view = popup->web_view();
+    const Opener titled{&app, &rule, settings.label,
+                        std::make_shared<std::string>(opener.committed_uri())};
+    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), titled);
+    connect(popup_view, "notify::title", G_CALLBACK(on_title), titled);
+    // After the window's own handler, which follows the page's routing.
+    connect(popup_view, "notify::uri", G_CALLBACK(on_title), titled);
+    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), titled);
+    retitle(popup_view, titled);
+    rule.opened(opener.label(), settings.label);
+    g_signal_connect_data(
+        window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            const auto& closing = *static_cast<Opener*>(data);
+            closing.rule->closed(closing.label);
+        }),
+        new Opener{&app, &rule, settings.label},
+        [](gpointer data, GClosure*) { delete static_cast<Opener*>(data); }, GConnectFlags{});
+    app.emit(RunEventKind::WindowCreated, settings.label);
+    return popup;
+}
+
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
     const auto& asking = *static_cast<Opener*>(data);
     ApplicationInterface& app = *asking.app;
@@ -149,42 +193,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     if (!rule.may_open(asking.label, user_gesture)) {
         return nullptr;
     }
-
-    WindowSettings settings;
-    settings.label = free_label(app);
-    settings.title = "";
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(opener->gtk_window(), &width, &height);
-    settings.width = width;
-    settings.height = height;
-    auto popup = app.open_pop_up(settings, view);
-    popup->close_when_page_asks();
-    // Its first page is judged as the opener's navigation, which it is.
-    popup->set_opener_uri(opener->committed_uri());
-    GtkWindow* window = popup->gtk_window();
-    gtk_window_set_transient_for(window, opener->gtk_window());
-    gtk_window_set_destroy_with_parent(window, TRUE);
-    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
-    WebKitWebView* popup_view = popup->web_view();
-    const Opener titled{&app, &rule, settings.label,
-                        std::make_shared<std::string>(opener->committed_uri())};
-    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), titled);
-    connect(popup_view, "notify::title", G_CALLBACK(on_title), titled);
-    // After the window's own handler, which follows the page's routing.
-    connect(popup_view, "notify::uri", G_CALLBACK(on_title), titled);
-    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), titled);
-    retitle(popup_view, titled);
-    rule.opened(asking.label, settings.label);
-    g_signal_connect_data(
-        window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-            const auto& closing = *static_cast<Opener*>(data);
-            closing.rule->closed(closing.label);
-        }),
-        new Opener{&app, &rule, settings.label},
-        [](gpointer data, GClosure*) { delete static_cast<Opener*>(data); }, GConnectFlags{});
-    app.emit(RunEventKind::WindowCreated, settings.label);
-    return GTK_WIDGET(popup_view);
+    return GTK_WIDGET(make_pop_up(app, rule, *opener, view)->web_view());
 }
 
 void on_user_press(WebKitWebView* view, gpointer data) {
@@ -194,11 +203,24 @@ void on_user_press(WebKitWebView* view, gpointer data) {
 
 } // namespace
 
+void open_link_in_pop_up(ApplicationInterface& app, PopUpRule& rule, GtkWebviewWindow& opener,
+                         const std::string& address) {
+    if (!rule.may_open(opener.label(), true)) {
+        return;
+    }
+    const auto popup = make_pop_up(app, rule, opener, opener.web_view());
+    webkit_web_view_load_uri(popup->web_view(), address.c_str());
+    WindowSettings shown;
+    shown.label = popup->label();
+    popup->show(shown);
+}
+
 void allow_new_windows(ApplicationInterface& app, PopUpRule& rule, GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();
     watch_clicked_links(window);
     connect(view, "create", G_CALLBACK(on_create), {&app, &rule, window.label()});
     watch_user_presses(view, on_user_press, &rule);
+    divert_followed_links(app, rule, window);
 }
 
 } // namespace shell

@@ -28,6 +28,9 @@ class LoadingPlaceholder {
     LoadingPlaceholder(const LoadingPlaceholder&) = delete;
     LoadingPlaceholder& operator=(const LoadingPlaceholder&) = delete;
 
+    // Whether the ring still hides the view.
+    bool covering() const { return covering_; }
+
   private:
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);

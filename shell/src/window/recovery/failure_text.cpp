@@ -1,5 +1,8 @@
 #include "recovery/failure_text.hpp"
 
+#include "assets/builtin_address.hpp"
+#include "shell/gobject.hpp"
+
 #include <webkit2/webkit2.h>
 
 namespace shell {
@@ -110,6 +113,38 @@ bool is_interrupted_load(GQuark domain, int code) {
     return (domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
            (domain == WEBKIT_POLICY_ERROR &&
             code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+std::string describe_unshown_address(const std::string& address) {
+    constexpr std::size_t longest_scheme = 24;
+    const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
+    if (!scheme) {
+        return "Addresses of this kind cannot be opened here.";
+    }
+    std::string named = scheme.get();
+    if (named.size() > longest_scheme) {
+        named = named.substr(0, longest_scheme) + "\u2026";
+    }
+    return "Addresses of this kind (" + named + ":) cannot be opened here.";
+}
+
+bool engine_fetches(const std::string& address) {
+    const GString_ptr scheme(g_uri_parse_scheme(address.c_str()));
+    return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 ||
+                      g_ascii_strcasecmp(scheme.get(), "https") == 0 ||
+                      g_ascii_strcasecmp(scheme.get(), "file") == 0 ||
+                      std::string_view(scheme.get()) == builtin_scheme);
+}
+
+std::optional<std::string> why_not_shown(const std::string& address, GQuark domain, int code) {
+    if (domain == WEBKIT_POLICY_ERROR && code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
+        return describe_load_error(domain, code, {}).cause;
+    }
+    if ((domain == WEBKIT_NETWORK_ERROR && code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) ||
+        !engine_fetches(address)) {
+        return describe_unshown_address(address);
+    }
+    return std::nullopt;
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <gio/gio.h>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -31,5 +32,17 @@ LoadFailure as_form_failure(LoadFailure failure);
 // Whether a failed load is not a failure at all: replaced by another load, or turned into a
 // download or a decision of our own.
 bool is_interrupted_load(GQuark domain, int code);
+
+// Whether the engine loads such an address from somewhere (a server, a file, built-in
+// content); data:, about: and the like it makes itself, and other schemes it cannot show.
+bool engine_fetches(const std::string& address);
+
+// Why an address of a scheme the engine cannot show was not opened. Names the scheme only:
+// the rest of the address is the page's to choose, and this is the program speaking.
+std::string describe_unshown_address(const std::string& address);
+
+// Why the engine did not show an address it cannot show at all (a scheme it does not know
+// or has turned off, for which no server was asked); nothing for any other failure.
+std::optional<std::string> why_not_shown(const std::string& address, GQuark domain, int code);
 
 } // namespace shell

@@ -199,6 +199,11 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
         return FALSE;
     } else {
         failure = describe_load_error(error->domain, error->code, error->message);
+        // An address of a scheme the engine cannot show: trying again would change nothing.
+        // (Once a page is shown, such navigations leave it as it was, with a note.)
+        if (const auto why = why_not_shown(address, error->domain, error->code)) {
+            failure = {*why, false};
+        }
     }
     // A form redirected elsewhere has sent its data: what failed then is a plain address.
     if (form && uri_of(form.get()) == address) {
