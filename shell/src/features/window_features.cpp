@@ -1,6 +1,7 @@
 #include "window_features.hpp"
 
 #include "bridge/command_bridge.hpp"
+#include "client_certificates/client_certificates.hpp"
 #include "desktop/notifications.hpp"
 #include "downloads/downloads.hpp"
 #include "pop_ups/new_windows.hpp"
@@ -38,6 +39,10 @@ void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
             std::make_shared<SitePermissions>(app_.description(), notifying_addresses_, notifier());
     }
     site_permissions_->watch(*window);
+    if (!client_certificates_) {
+        client_certificates_ = std::make_shared<ClientCertificates>();
+    }
+    client_certificates_->watch(*window);
     documents_.watch(*window);
 }
 

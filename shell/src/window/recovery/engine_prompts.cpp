@@ -14,11 +14,22 @@ gboolean asked_elsewhere(WebKitWebView*, Request* request, gpointer self) {
 
 } // namespace
 
+bool is_certificate_question(WebKitAuthenticationRequest* request) {
+    const WebKitAuthenticationScheme scheme = webkit_authentication_request_get_scheme(request);
+    return scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED ||
+           scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED;
+}
+
 EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
     g_signal_connect(view, "authenticate",
                      G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request,
                                     gpointer data) -> gboolean {
                          auto* self = static_cast<EnginePrompts*>(data);
+                         if (is_certificate_question(request)) {
+                             // Asked in a dialog of the window, until the request is answered.
+                             self->begin_elsewhere(G_OBJECT(request));
+                             return FALSE;
+                         }
                          self->watch_sign_in(request);
                          self->begin_in_view();
                          return FALSE;

@@ -43,6 +43,9 @@ LoadFailure describe_load_error(GQuark domain, int code, const std::string& engi
                 "connection.",
                 true};
     }
+    if (domain == G_TLS_ERROR && code == G_TLS_ERROR_CERTIFICATE_REQUIRED) {
+        return describe_declined_certificate();
+    }
     if (domain == G_TLS_ERROR) {
         return {"The secure connection to the server failed, so the page was not loaded.", false};
     }
@@ -96,6 +99,12 @@ LoadFailure describe_no_answer(std::chrono::seconds waited) {
 LoadFailure describe_cancelled_sign_in() {
     return {"The server asks for a user name and password before it shows this page, and it "
             "sent nothing to show without them.",
+            false};
+}
+
+LoadFailure describe_declined_certificate() {
+    return {"This site asks for a certificate, and none was chosen. If yours is on a smart "
+            "card, insert it, then choose Retry.",
             false};
 }
 
