@@ -49,7 +49,7 @@ def make_authority(folder):
     return authority, server_cert, server_key, user_cert, user_p8
 
 
-def make_token(folder, config_home, user_cert, user_p8):
+def make_token(folder, config_home, authority, user_cert, user_p8):
     """A soft token with the user's key and certificate, registered in the user's p11-kit
     configuration. Answers the environment the program needs to find the token's store."""
     (folder / "tokens").mkdir()
@@ -64,6 +64,10 @@ def make_token(folder, config_home, user_cert, user_p8):
     token_uri = "pkcs11:token=" + urllib.parse.quote(TOKEN)
     run("p11tool", "--provider", SOFTHSM_MODULE, "--login", "--set-pin", PIN, "--write",
         "--load-certificate", user_cert, "--label", "ada", "--id", "01", token_uri, env=env)
+    # As cards often do, it carries its authority's certificate too, which proves nobody.
+    run("p11tool", "--provider", SOFTHSM_MODULE, "--login", "--set-pin", PIN, "--write",
+        "--load-certificate", authority, "--label", "authority", "--id", "02", token_uri,
+        env=env)
     modules = config_home / "pkcs11" / "modules"
     modules.mkdir(parents=True, exist_ok=True)
     (modules / "test-token.module").write_text(f"module: {SOFTHSM_MODULE}\n")
@@ -141,6 +145,8 @@ def trusting(authority, folder, program):
     bundle = folder / "trusted.crt"
     bundle.write_text(SYSTEM_TRUST.read_text() + pathlib.Path(authority).read_text())
     # unshare and sh exec in turn, so the program keeps the process id the harness started.
-    return ["/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+    # Without root, a user namespace of its own lets it mount there.
+    as_root = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    return ["/usr/bin/unshare", *as_root, "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
             'mount --bind "$0" "$1" && shift && exec "$@"', str(bundle), str(SYSTEM_TRUST),
             str(program)]

@@ -32,8 +32,8 @@ def site(tmp_path, user_env):
 
     def start(launch, card=True):
         began = time.monotonic()
-        token_env = make_token(folder, pathlib.Path(user_env["XDG_CONFIG_HOME"]), user_cert,
-                               user_p8) if card else {}
+        token_env = make_token(folder, pathlib.Path(user_env["XDG_CONFIG_HOME"]), authority,
+                               user_cert, user_p8) if card else {}
         print(f"card ready in {time.monotonic() - began:.2f} s")
         command = trusting(authority, folder, ASSISTANT)
         app = launch(binary=command[0], args=command[1:],
@@ -88,7 +88,9 @@ def test_the_card_s_certificate_signs_in_and_holds_for_the_site(launch, site, tm
     selected = [(px, py) for px in range(0, picture.width, 4) for py in range(0, picture.height, 4)
                 if (lambda r, g, b: b > 200 and r < 90)(*picture.pixel(px, py))]
     assert len(selected) > 200, "no certificate row is selected"
-    keys(app, ("key", "Return"))
+    # The user's is the one row: the authority's certificate on the card is not offered, so
+    # Down stays on it.
+    keys(app, ("key", "Down"), ("key", "Return"))
 
     # A wrong PIN is said, and the PIN asked again (the question grows by the warning).
     first = dialog(app, window, "PIN needed")

@@ -45,8 +45,10 @@ class ViewRequests : public std::enable_shared_from_this<ViewRequests> {
     ~ViewRequests() {
         dialog_closed();
         for (auto& request : waiting_) {
+            // The window goes, and its loads with it. Cancelled, not answered: no answer to a
+            // PIN question would have the engine try an empty PIN on the card.
             g_signal_handlers_disconnect_by_data(request.get(), this);
-            webkit_authentication_request_authenticate(request.get(), nullptr);
+            webkit_authentication_request_cancel(request.get());
         }
     }
 
