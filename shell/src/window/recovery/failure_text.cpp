@@ -43,9 +43,6 @@ LoadFailure describe_load_error(GQuark domain, int code, const std::string& engi
                 "connection.",
                 true};
     }
-    if (domain == G_TLS_ERROR && code == G_TLS_ERROR_CERTIFICATE_REQUIRED) {
-        return describe_declined_certificate();
-    }
     if (domain == G_TLS_ERROR) {
         return {"The secure connection to the server failed, so the page was not loaded.", false};
     }
