@@ -139,7 +139,7 @@ class CertificateSite:
         self._httpd.server_close()
 
 
-def trusting(authority, folder, program):
+def trusting(authority, folder, program, *args):
     """The command that starts `program` where the system's trust file also trusts
     `authority`: a mount namespace of its own, so nothing else on the machine does."""
     bundle = folder / "trusted.crt"
@@ -149,4 +149,4 @@ def trusting(authority, folder, program):
     as_root = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
     return ["/usr/bin/unshare", *as_root, "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
             'mount --bind "$0" "$1" && shift && exec "$@"', str(bundle), str(SYSTEM_TRUST),
-            str(program)]
+            str(program), *args]

@@ -11,7 +11,7 @@ import pytest
 
 from client_certificate_site import (PIN, CertificateSite, make_authority, make_token,
                                      trusting)
-from conftest import ASSISTANT
+from conftest import ASSISTANT, PROGRAM_TEST_APP
 from harness import Picture, wait_until, x
 from test_frontend import solid_marks
 
@@ -30,14 +30,19 @@ def site(tmp_path, user_env):
     server = CertificateSite(authority, server_cert, server_key)
     print(f"authority and site ready in {time.monotonic() - started:.2f} s")
 
-    def start(launch, card=True):
+    def start(launch, card=True, no_answer_bound=None):
+        """The program, by default `assistant`; with `no_answer_bound` (seconds) the program
+        test program with that bound on a load without an answer."""
         began = time.monotonic()
         token_env = make_token(folder, pathlib.Path(user_env["XDG_CONFIG_HOME"]), authority,
                                user_cert, user_p8) if card else {}
         print(f"card ready in {time.monotonic() - began:.2f} s")
-        command = trusting(authority, folder, ASSISTANT)
+        address = server.origin + "/start"
+        command = trusting(authority, folder, ASSISTANT) if no_answer_bound is None else \
+            trusting(authority, folder, PROGRAM_TEST_APP, "pages", "index.html", address,
+                     str(no_answer_bound))
         app = launch(binary=command[0], args=command[1:],
-                     env={**token_env, "STARTUP_URL": server.origin + "/start"})
+                     env={**token_env, "STARTUP_URL": address})
         return app, app.window()
 
     server.start = start
@@ -89,8 +94,13 @@ def test_the_card_s_certificate_signs_in_and_holds_for_the_site(launch, site, tm
                 if (lambda r, g, b: b > 200 and r < 90)(*picture.pixel(px, py))]
     assert len(selected) > 200, "no certificate row is selected"
     # The user's is the one row: the authority's certificate on the card is not offered, so
-    # Down stays on it.
-    keys(app, ("key", "Down"), ("key", "Return"))
+    # Down changes nothing.
+    keys(app, ("key", "Down"))
+    time.sleep(0.3)
+    after = Picture(app.screenshot(chooser, tmp_path / "chooser-down.png"))
+    assert [after.pixel(px, py) for px, py in selected] == \
+        [picture.pixel(px, py) for px, py in selected], "another row was selected"
+    keys(app, ("key", "Return"))
 
     # A wrong PIN is said, and the PIN asked again (the question grows by the warning).
     first = dialog(app, window, "PIN needed")
@@ -104,8 +114,10 @@ def test_the_card_s_certificate_signs_in_and_holds_for_the_site(launch, site, tm
     # The right PIN: while the server is still answering, the loading ring is back.
     site.held.clear()
     keys(app, PIN, ("key", "Return"))
-    wait_until(lambda: any(solid_marks(Picture(app.screenshot(window, tmp_path / "ring.png")))),
-               timeout=10, interval=0.2, what="the loading ring while the server answers")
+    def ring_back():
+        picture = Picture(app.screenshot(window, tmp_path / "ring.png"))
+        return picture.pixel(5, 5) == (128, 128, 128) and any(solid_marks(picture))
+    wait_until(ring_back, timeout=10, interval=0.2, what="the loading ring while the server answers")
     site.held.set()
     shown_text(app, window, WELCOME)
     assert site.requests == [("/start", "Ada Lovelace")]
@@ -146,3 +158,16 @@ def test_going_on_without_a_certificate_says_so_and_retry_asks_again(launch, sit
         shown_text(app, window, NONE_CHOSEN)
     else:
         dialog(app, window, "Choose a certificate")
+
+
+def test_the_dialogs_hold_the_no_answer_bound(launch, site):
+    # The bound on a load without an answer is 2 s here: the user takes longer to choose and
+    # to type the PIN, and the load waits for them.
+    app, window = site.start(launch, no_answer_bound=2)
+    dialog(app, window, "Choose a certificate")
+    time.sleep(3)
+    keys(app, ("key", "Return"))
+    dialog(app, window, "PIN needed")
+    time.sleep(3)
+    keys(app, PIN, ("key", "Return"))
+    shown_text(app, window, WELCOME)
