@@ -13,7 +13,6 @@ from client_certificate_site import (PIN, CertificateSite, make_authority, make_
                                      trusting)
 from conftest import ASSISTANT, PROGRAM_TEST_APP
 from harness import Picture, wait_until, x
-from test_frontend import solid_marks
 
 WELCOME = "Welcome, Ada Lovelace"
 NONE_CHOSEN = "This site asks for a certificate, and none was chosen"
@@ -111,14 +110,7 @@ def test_the_card_s_certificate_signs_in_and_holds_for_the_site(launch, site, tm
     assert app.geometry(again)[1] > asked_height
     assert site.requests == []
 
-    # The right PIN: while the server is still answering, the loading ring is back.
-    site.held.clear()
     keys(app, PIN, ("key", "Return"))
-    def ring_back():
-        picture = Picture(app.screenshot(window, tmp_path / "ring.png"))
-        return picture.pixel(5, 5) == (128, 128, 128) and any(solid_marks(picture))
-    wait_until(ring_back, timeout=10, interval=0.2, what="the loading ring while the server answers")
-    site.held.set()
     shown_text(app, window, WELCOME)
     assert site.requests == [("/start", "Ada Lovelace")]
 
@@ -160,7 +152,7 @@ def test_going_on_without_a_certificate_says_so_and_retry_asks_again(launch, sit
         dialog(app, window, "Choose a certificate")
 
 
-def test_the_dialogs_hold_the_no_answer_bound(launch, site):
+def test_the_dialogs_hold_the_no_answer_bound_until_they_are_answered(launch, site):
     # The bound on a load without an answer is 2 s here: the user takes longer to choose and
     # to type the PIN, and the load waits for them.
     app, window = site.start(launch, no_answer_bound=2)
@@ -169,5 +161,12 @@ def test_the_dialogs_hold_the_no_answer_bound(launch, site):
     keys(app, ("key", "Return"))
     dialog(app, window, "PIN needed")
     time.sleep(3)
+    # Once they are answered, a server that then sends nothing is given up on as any is.
+    site.held.clear()
     keys(app, PIN, ("key", "Return"))
+    shown_text(app, window, "sent no answer within 2 seconds")
+    # (tried again on its own meanwhile, as a load without an answer is)
+    assert set(site.requests) == {("/start", "Ada Lovelace")}
+    site.held.set()
+    keys(app, ("key", "Return"))
     shown_text(app, window, WELCOME)

@@ -24,6 +24,9 @@ class CertificateChooser {
     CertificateChooser(const CertificateChooser&) = delete;
     CertificateChooser& operator=(const CertificateChooser&) = delete;
 
+    // The dialog's window, which lives as long as the question is open.
+    GtkWidget* widget() const { return dialog_.get(); }
+
   private:
     static void on_response(GtkDialog* dialog, int response, gpointer self);
 

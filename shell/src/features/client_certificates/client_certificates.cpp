@@ -204,6 +204,8 @@ class ViewRequests : public std::enable_shared_from_this<ViewRequests> {
         chooser_ = std::make_unique<CertificateChooser>(
             parent_, webkit_authentication_request_get_host(request), offered_,
             [this, origin](std::optional<std::size_t> choice) { chosen(origin, choice); });
+        // While it is open the ring gives way and the no-answer bound waits.
+        recovery_.prompts().begin_elsewhere(G_OBJECT(chooser_->widget()));
     }
 
     void chosen(const std::string& origin, std::optional<std::size_t> choice) {
@@ -246,6 +248,7 @@ class ViewRequests : public std::enable_shared_from_this<ViewRequests> {
             dialog_closed();
             next();
         });
+        recovery_.prompts().begin_elsewhere(G_OBJECT(pin_dialog_->widget()));
     }
 
     std::shared_ptr<ClientCertificates> remembered_;

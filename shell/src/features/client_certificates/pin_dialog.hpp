@@ -21,6 +21,9 @@ class PinDialog {
     PinDialog(const PinDialog&) = delete;
     PinDialog& operator=(const PinDialog&) = delete;
 
+    // The dialog's window, which lives as long as the question is open.
+    GtkWidget* widget() const { return dialog_.get(); }
+
   private:
     static void on_response(GtkDialog* dialog, int response, gpointer self);
 

@@ -26,8 +26,8 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
                                     gpointer data) -> gboolean {
                          auto* self = static_cast<EnginePrompts*>(data);
                          if (is_certificate_question(request)) {
-                             // Asked in a dialog of the window, until the request is answered.
-                             self->begin_elsewhere(G_OBJECT(request));
+                             // Asked in dialogs of the window, which say so themselves: the
+                             // engine keeps the request until its load ends.
                              return FALSE;
                          }
                          self->watch_sign_in(request);

@@ -331,7 +331,7 @@ void PageRecovery::on_process_ended(WebKitWebView* view, WebKitWebProcessTermina
 gboolean PageRecovery::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
                                        gpointer data) {
     auto* self = static_cast<PageRecovery*>(data);
-    if (!self->provisional_ || is_certificate_question(request)) {
+    if (!self->provisional_) {
         return FALSE; // a page's own requests: the engine asks and answers as it does
     }
     self->sign_in_.reset();
