@@ -161,12 +161,13 @@ def test_the_dialogs_hold_the_no_answer_bound_until_they_are_answered(launch, si
     keys(app, ("key", "Return"))
     dialog(app, window, "PIN needed")
     time.sleep(3)
-    # Once they are answered, a server that then sends nothing is given up on as any is.
-    site.held.clear()
     keys(app, PIN, ("key", "Return"))
-    shown_text(app, window, "sent no answer within 2 seconds")
-    # (tried again on its own meanwhile, as a load without an answer is)
-    assert set(site.requests) == {("/start", "Ada Lovelace")}
-    site.held.set()
-    keys(app, ("key", "Return"))
     shown_text(app, window, WELCOME)
+    # Once they are answered, a server that sends nothing is given up on as any is.
+    site.held.clear()
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=app.env, check=True,
+                   capture_output=True, timeout=20)
+    keys(app, ("key", "F5"))
+    shown_text(app, window, "sent no answer within 2 seconds")
+    site.held.set()
+    assert set(site.requests) == {("/start", "Ada Lovelace")}
