@@ -99,6 +99,18 @@ def test_the_card_s_certificate_signs_in_and_holds_for_the_site(launch, site, tm
     after = Picture(app.screenshot(chooser, tmp_path / "chooser-down.png"))
     assert [after.pixel(px, py) for px, py in selected] == \
         [picture.pixel(px, py) for px, py in selected], "another row was selected"
+    # The native loading ring gives way to the question: moved aside, the dialog uncovers a
+    # window that no longer turns.
+    subprocess.run(["xdotool", "windowmove", chooser, "700", "0"], env=app.env, check=True,
+                   timeout=10)
+    time.sleep(0.3)
+    ring = [(px, py) for px in range(260, 340, 2) for py in (330, 350, 370)]
+    before = Picture(app.screenshot(window, tmp_path / "behind-0.png"))
+    time.sleep(0.4)
+    after = Picture(app.screenshot(window, tmp_path / "behind-1.png"))
+    assert [before.pixel(*p) for p in ring] == [after.pixel(*p) for p in ring], "it turns"
+    subprocess.run(["xdotool", "windowfocus", "--sync", chooser], env=app.env, check=True,
+                   capture_output=True, timeout=20)
     keys(app, ("key", "Return"))
 
     # A wrong PIN is said, and the PIN asked again (the question grows by the warning).
