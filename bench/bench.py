@@ -4,7 +4,7 @@ baselines and a browser's app mode, in one run. Started by bench/run.sh, which p
 network namespace of its own with only loopback; see bench/README.md for how to read it.
 
     bench/bench.py [--rounds N] [--greet-rounds N] [--payload-rounds N] [--build BUILD_DIR]
-                   [--only startup|greet|payloads]
+                   [--only startup|network|greet|payloads]
 """
 
 import argparse
@@ -20,6 +20,7 @@ import tempfile
 import time
 
 from bench_session import ROOT, TimedServer, desktop_session, process_tree, subject_env
+from distant import DelayRelay, TestAuthority, add_intranet_routes, serve_tls
 from screen_watch import ScreenWatch
 
 # The loading page's grey, and the start-up page's own colour: the first drawn frame is the
@@ -101,9 +102,10 @@ def launch(build, subject, url, env, pin_cpu=None):
                             stderr=subprocess.DEVNULL)
 
 
-def startup_round(build, subject, server, screen, env):
+def startup_round(build, subject, server, screen, env, origin=None, path="/start"):
+    """One start on `path`, asked for at `origin` (the server's own, or a relay's before it)."""
     server.reset()
-    url = server.origin + "/start"
+    url = (origin or server.origin) + path
     start = time.monotonic()
     process = launch(build, subject, url, env)
     frame = None
@@ -120,7 +122,7 @@ def startup_round(build, subject, server, screen, env):
         distinct, pss = tree_memory(build, process.pid)
     finally:
         stop(process)
-    return {"request": (server.arrival("/start") - start) * 1000, "frame": (frame - start) * 1000,
+    return {"request": (server.arrival(path) - start) * 1000, "frame": (frame - start) * 1000,
             "load": (loaded - start) * 1000, "distinct": distinct, "pss": pss}
 
 
@@ -168,6 +170,115 @@ def with_one_retry(run, *args):
     except RuntimeError as error:
         print(f"{error}; trying that round once more", file=sys.stderr)
         return run(*args)
+
+
+# The rows that model what users meet: a start on the same home as the day before, and a
+# company server a VPN away, plain and behind TLS; with the engine's floor in the mode the
+# program picks here and the browser's app mode beside the program.
+NETWORK_SUBJECTS = ("assistant", "(b) bare, two-step, compositing off", "chromium --app")
+NETWORK_SCENARIOS = ("warm, loopback", "cold, 40 ms away", "cold, 40 ms away, TLS")
+
+
+def trust_for_the_engine(authority, scratch):
+    """The engine trusts what the system's bundle trusts: inside the bench's own mount namespace
+    that bundle is replaced by one that adds the test authority, for this run alone."""
+    system_bundle = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
+    bundle = scratch / "ca-certificates.crt"
+    bundle.write_bytes(system_bundle.read_bytes() + b"\n" + authority.ca.read_bytes())
+    subprocess.run(["mount", "--bind", str(bundle), str(system_bundle)], check=True)
+
+
+def trust_for_chromium(authority, home):
+    """Chromium trusts the authorities of the user's own certificate database in the home."""
+    database = home / ".pki" / "nssdb"
+    database.mkdir(parents=True, exist_ok=True)
+    certutil = ["certutil", "-d", f"sql:{database}"]
+    subprocess.run(certutil + ["-N", "--empty-password"], check=True, capture_output=True)
+    subprocess.run(certutil + ["-A", "-t", "C,,", "-n", "bench test authority", "-i",
+                               str(authority.ca)], check=True, capture_output=True)
+
+
+def network_rounds(args, build, catalogue, screen, display, bus_address, scratch, fresh_home,
+                   current_home, plain_server):
+    """The warm and distant rows: {scenario: {subject: [round results]}}."""
+    results = {}
+    authority = TestAuthority(scratch / "authority")
+    trust_for_the_engine(authority, scratch)
+    add_intranet_routes(plain_server)
+    with TimedServer() as tls_server:
+        serve_tls(tls_server, authority.server_context())
+        tls_server.timed("/loaded", status=204)
+        add_intranet_routes(tls_server)
+        relays = {"plain": DelayRelay(plain_server.port), "tls": DelayRelay(tls_server.port)}
+        warm_homes = {}
+        try:
+            for scenario in NETWORK_SCENARIOS:
+                tls = scenario.endswith("TLS")
+                server = tls_server if tls else plain_server
+                if scenario.startswith("warm"):
+                    origin = plain_server.origin
+                else:
+                    relay = relays["tls" if tls else "plain"]
+                    origin = f"{'https' if tls else 'http'}://127.0.0.1:{relay.port}"
+                for round_number in range(args.rounds + 1):  # round 0 primes and is dropped
+                    names = list(NETWORK_SUBJECTS)
+                    names = names[round_number % len(names):] + names[:round_number % len(names)]
+                    for name in names:
+                        if scenario.startswith("warm"):
+                            home = warm_homes.get(name) or warm_homes.setdefault(name,
+                                                                                 fresh_home())
+                            current_home[0] = home
+                        else:
+                            home = fresh_home()
+                        env = subject_env(home, display, bus_address)
+                        if tls and name.startswith("chromium"):
+                            trust_for_chromium(authority, home)
+                        result = with_one_retry(startup_round, build, catalogue[name], server,
+                                                screen, env, origin, "/app")
+                        if round_number > 0:
+                            results.setdefault(scenario, {}).setdefault(name, []).append(result)
+                    print(f"{scenario} round {round_number} done", file=sys.stderr)
+        finally:
+            for relay in relays.values():
+                relay.close()
+    return results
+
+
+def lower_quartile(values):
+    return statistics.quantiles(values, n=4, method="inclusive")[0]
+
+
+def print_network(cold, network, rounds):
+    print(f"\nWhat users meet: medians and lower quartiles (q1) of {rounds} rounds (one priming "
+          "round dropped). Cold, loopback: the start page of the table above; the other rows: "
+          "an intranet page with two style sheets and three scripts of 48 KiB, the page "
+          "revalidated (ETag, max-age=0) and the assets kept a year; 40 ms away: behind a relay "
+          "adding a 40 ms round trip to every exchange and one to each connection's start.\n")
+    scenarios = {"cold, loopback": {n: cold[n] for n in NETWORK_SUBJECTS if n in cold}}
+    scenarios.update(network)
+    print("| scenario | subject | first request ms | q1 | load ms | q1 | distinct MiB |")
+    print("|---|---|---:|---:|---:|---:|---:|")
+    figures = {}
+    for scenario, subjects_rows in scenarios.items():
+        for name, rows in subjects_rows.items():
+            request = [r["request"] for r in rows]
+            load = [r["load"] for r in rows]
+            f = {"request": statistics.median(request), "request_q1": lower_quartile(request),
+                 "load": statistics.median(load), "load_q1": lower_quartile(load),
+                 "distinct": statistics.median(r["distinct"] for r in rows)}
+            figures[(scenario, name)] = f
+            print(f"| {scenario} | {name} | {f['request']:.0f} | {f['request_q1']:.0f} | "
+                  f"{f['load']:.0f} | {f['load_q1']:.0f} | {f['distinct']:.1f} |")
+    print("\n| scenario | ratio | first request | q1 | load | q1 | distinct |")
+    print("|---|---|---:|---:|---:|---:|---:|")
+    keys = ("request", "request_q1", "load", "load_q1", "distinct")
+    for scenario in scenarios:
+        ours = figures.get((scenario, "assistant"))
+        for base in ("chromium --app", "(b) bare, two-step, compositing off"):
+            theirs = figures.get((scenario, base))
+            if ours and theirs:
+                cells = " | ".join(f"{ours[k] / theirs[k]:.2f}" for k in keys)
+                print(f"| {scenario} | assistant / {base} | {cells} |")
 
 
 def median_of(rows, key):
@@ -267,11 +378,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--greet-rounds", type=int, default=5)
     parser.add_argument("--build", default=str(ROOT / "build"))
-    parser.add_argument("--only", choices=("startup", "greet", "payloads"))
+    parser.add_argument("--only", choices=("startup", "network", "greet", "payloads"))
     parser.add_argument("--payload-rounds", type=int, default=3)
     args = parser.parse_args()
     if [name for _, name in socket.if_nameindex()] != ["lo"]:
         sys.exit("bench.py runs in a network namespace with only loopback: use bench/run.sh")
+    if os.environ.get("BENCH_OWN_MOUNTS") != "1":
+        sys.exit("bench.py runs in a mount namespace of its own: use bench/run.sh")
     build = pathlib.Path(args.build)
 
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="assistant-bench-"))
@@ -283,6 +396,7 @@ def main():
         return current_home[0]
 
     startup = {}
+    network = {}
     greet = {}
     payloads = {}
     try:
@@ -294,7 +408,7 @@ def main():
             server.timed("/mark", status=204)
             screen = ScreenWatch(display)
             catalogue = subjects(build, lambda: current_home[0])
-            start_up_rounds = 0 if args.only in ("greet", "payloads") else args.rounds + 1
+            start_up_rounds = 0 if args.only in ("network", "greet", "payloads") else args.rounds + 1
             for round_number in range(start_up_rounds):  # round 0 warms caches and is dropped
                 # Rotate the order too, so no subject always follows the same one.
                 names = list(catalogue)
@@ -306,6 +420,10 @@ def main():
                     if round_number > 0:
                         startup.setdefault(name, []).append(result)
                 print(f"start-up round {round_number} done", file=sys.stderr)
+
+            if args.only in (None, "startup", "network"):
+                network = network_rounds(args, build, catalogue, screen, display, bus_address,
+                                         scratch, fresh_home, current_home, server)
 
             if args.only in (None, "greet", "payloads"):
                 for round_number in range(args.payload_rounds):
@@ -336,6 +454,8 @@ def main():
     print_machine()
     if startup:
         print_startup(startup, args.rounds)
+    if network:
+        print_network(startup, network, args.rounds)
     if greet:
         print_greet(greet, args.greet_rounds)
     if payloads:

@@ -5,7 +5,7 @@
 # (the same BUILD_DIR, build/ by default).
 # `greet` instead profiles command round trips against the raw script-message echo, and
 # `payloads` the same with a 15 MiB name.
-#   bench/profile.sh [assistant|two-step|greet|payloads] [OUT_DIR]
+#   bench/profile.sh [assistant|two-step|chromium|greet|payloads] [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 subject=${1:-assistant}
@@ -15,8 +15,13 @@ mkdir -p "$out"
 case $subject in
   assistant) command=("$build/native/assistant") ;;
   two-step) command=("$build/bench/bare_webview" two-step) ;;
+  # As bench.py starts it; root needs --no-sandbox, which it refuses otherwise.
+  chromium) command=(chromium "--app={url}" "--user-data-dir={home}/chromium" --no-first-run
+                     --disable-background-networking --disable-component-update --disable-sync
+                     --window-size=600,700)
+            [ "$(id -u)" = 0 ] && command+=(--no-sandbox) ;;
   greet | payloads) command=() ;;
-  *) echo "usage: bench/profile.sh [assistant|two-step|greet|payloads] [OUT_DIR]" >&2; exit 2 ;;
+  *) echo "usage: bench/profile.sh [assistant|two-step|chromium|greet|payloads] [OUT_DIR]" >&2; exit 2 ;;
 esac
 as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)

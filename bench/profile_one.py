@@ -4,6 +4,9 @@ for a timeline, with the dynamic loader's statistics, and under perf for a CPU p
 Writes timeline.txt, ld-statistics.txt and perf-report.txt into OUT_DIR.
 
     profile_one.py OUT_DIR PROGRAM [ARG...]
+
+"{url}" and "{home}" in an argument stand for the start-up address and the start's own home
+(for a browser that takes both on its command line).
 """
 
 import os
@@ -28,6 +31,8 @@ LANDMARKS = [
     (re.compile(r"fonts\.conf"), lambda m: "reads the font configuration"),
     (re.compile(r"cookies\.sqlite"), lambda m: "opens the cookie store"),
     (re.compile(r"WebKitCache"), lambda m: "opens the disk cache"),
+    (re.compile(r'"[^"]*/Cache/Cache_Data'), lambda m: "opens the disk cache"),
+    (re.compile(r'"[^"]*/Cookies"'), lambda m: "opens the cookie store"),
 ]
 
 
@@ -57,6 +62,7 @@ def timeline(trace, loaded_at_ms):
 
 def one_start(server, env, argv, timeout=20):
     server.reset()
+    argv = [a.replace("{url}", env["STARTUP_URL"]).replace("{home}", env["HOME"]) for a in argv]
     begun = time.monotonic()
     process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True)

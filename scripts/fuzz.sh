@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build "$build_dir" --target fuzz_targets -- -l "$(nproc)"
 
 targets=(${FUZZ_TARGETS:-envfile_fuzz builtin_address_fuzz bridge_call_fuzz opener_scope_fuzz
-         menu_fuzz reference_expansion_fuzz window_state_fuzz})
+         menu_fuzz reference_expansion_fuzz window_state_fuzz sign_in_fuzz})
 # Each target runs on one core for the same wall-clock time: side by side, the whole run takes
 # as long as one of them.
 run_target() {

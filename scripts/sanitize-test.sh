@@ -30,6 +30,8 @@ fi
 export ASAN_OPTIONS="abort_on_error=0:exitcode=86:detect_leaks=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87:suppressions=$(pwd)/tests/sanitizer/ubsan.supp"
-ctest --test-dir shell/build-sanitize --output-on-failure -j "$(nproc)"
+ctest --test-dir shell/build-sanitize --output-on-failure -j "$(nproc)" -E '^shell_e2e$'
+# In full (-V), as CTest shows a passing test's output nowhere else: its list of retries.
+ctest --test-dir shell/build-sanitize --output-on-failure -R '^shell_e2e$' -V
 ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
-ASSISTANT_BUILD_DIR="$(pwd)/build-sanitize" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" --reruns 2 tests/e2e
+ASSISTANT_BUILD_DIR="$(pwd)/build-sanitize" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e

@@ -11,9 +11,9 @@ scripts/install-deps.sh test
 git ls-files '*.cpp' '*.hpp' '*.c' | xargs clang-format --dry-run --Werror
 # The shell builds and passes its own unit and end-to-end tests without the program; the
 # program then builds against that build of the shell instead of compiling it again.
+# scripts/build.sh does both, as the run command does, so neither rebuilds what the other built.
 shell_build_dir=${SHELL_BUILD_DIR:-shell/build}
-scripts/cmake-build.sh shell "$shell_build_dir"
-SHELL_PREBUILT="$(cd "$shell_build_dir" && pwd)" scripts/build.sh
+SHELL_BUILD_DIR=$shell_build_dir scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 # The sanitizer build needs nothing of what follows, so it is made while the tests below run
 # (its compilers start only while the machine has room: ninja -l), in a process group of its
@@ -22,12 +22,13 @@ sanitize_log=$(mktemp)
 setsid scripts/sanitize-test.sh build >"$sanitize_log" 2>&1 &
 sanitize_build=$!
 trap 'kill -- -"$sanitize_build" 2>/dev/null || true; rm -f "$sanitize_log"' EXIT
-ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$shell_build_dir" --output-on-failure -j "$(nproc)" -E '^shell_e2e$'
+# In full (-V), as CTest shows a passing test's output nowhere else: its list of retries.
+ctest --test-dir "$shell_build_dir" --output-on-failure -R '^shell_e2e$' -V
 
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-# A test is tried up to three times: on a loaded machine an X server without a window manager
-# now and then drops an event or a focus change. One that fails three times still fails.
-ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" --reruns 2 tests/e2e
+# Which failures are tried again, and the list of retries at the end: shell/tests/e2e/fixtures.py.
+ASSISTANT_BUILD_DIR="$(pwd)/$build_dir" /usr/bin/python3 -m pytest -q -n "${E2E_JOBS:-auto}" tests/e2e
 
 # Every reader of outside input fuzzed for a while (FUZZ_SECONDS each), then the unit and
 # end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -1,9 +1,13 @@
 #include "entry_parser.hpp"
 #include "envfile/envfile.hpp"
 
+#include <exception>
+
 namespace envfile {
 
-Result<void> load(std::istream& input, Environment& env) {
+namespace {
+
+Result<void> load_entries(std::istream& input, Environment& env) {
     detail::EntryParser parser(input, env);
     for (;;) {
         auto entry = parser.next();
@@ -17,6 +21,16 @@ Result<void> load(std::istream& input, Environment& env) {
         if (!env.get(key) && !env.set(key, value)) {
             return Error{"cannot set " + key};
         }
+    }
+}
+
+} // namespace
+
+Result<void> load(std::istream& input, Environment& env) {
+    try {
+        return load_entries(input, env);
+    } catch (const std::exception& failure) {
+        return Error{std::string("cannot read the entries: ") + failure.what()};
     }
 }
 

@@ -1,116 +1,29 @@
+#include "entry_look.hpp"
 #include "envfile/envfile.hpp"
+#include "shell/file_descriptor.hpp"
+#include "trust.hpp"
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
-#include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace envfile {
 
 namespace {
 
 namespace fs = std::filesystem;
+using detail::Look;
+using shell::FileDescriptor;
 
 std::string describe(int error_number) {
     return std::generic_category().message(error_number);
-}
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// A group is the user's own when it is their primary group, bears their name and lists
-// nobody else, as systems that give each user a group of their own set it up.
-bool is_private_group_of(gid_t group, uid_t user) {
-    const struct passwd* account = ::getpwuid(user);
-    if (!account || account->pw_gid != group) {
-        return false;
-    }
-    const std::string user_name = account->pw_name;
-    const struct group* entry = ::getgrgid(group);
-    if (!entry || user_name != entry->gr_name) {
-        return false;
-    }
-    for (char** member = entry->gr_mem; *member; ++member) {
-        if (user_name != *member) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<std::string> foreign_owner(const struct stat& info) {
-    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-        return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-    }
-    return std::nullopt;
-}
-
-// Whether someone besides the user and root may change what the folder or file holds.
-std::optional<std::string> writable_by_others(const struct stat& info) {
-    if (info.st_mode & S_IWOTH) {
-        return std::string("other users can write it");
-    }
-    if ((info.st_mode & S_IWGRP) && !is_private_group_of(info.st_gid, ::geteuid())) {
-        return "members of group " + std::to_string(info.st_gid) + " can write it";
-    }
-    return std::nullopt;
-}
-
-// Entries reach the environment of every process we start (LD_PRELOAD among them), so a file
-// that someone else could have written or put there is not taken.
-std::optional<std::string> untrusted_file_because(const struct stat& info,
-                                                  bool others_may_add_names) {
-    if (auto reason = foreign_owner(info)) {
-        return reason;
-    }
-    if (auto reason = writable_by_others(info)) {
-        return reason;
-    }
-    // In a folder others may add to, a second name is how another user would plant one of
-    // ours there.
-    if (others_may_add_names && info.st_nlink > 1) {
-        return std::string("it has other names, in a folder that other users can write");
-    }
-    return std::nullopt;
-}
-
-// Who may write a folder decides who may put a `.env` there. A sticky folder (/tmp) lets
-// others add names but not replace ours, and what they add is refused by the file's test.
-std::optional<std::string> untrusted_folder_because(const struct stat& info) {
-    if (auto reason = foreign_owner(info)) {
-        return reason;
-    }
-    if (info.st_mode & S_ISVTX) {
-        return std::nullopt;
-    }
-    return writable_by_others(info);
-}
-
-bool others_may_add_names(const struct stat& folder) {
-    return writable_by_others(folder).has_value();
 }
 
 struct Found {
@@ -121,89 +34,103 @@ struct Found {
 struct Search {
     std::optional<Found> found;
     Error error;
-    bool refused = false; // the one kind of failure worth telling the user about
+    bool refused = false;           // the one kind of failure worth telling the user about
+    std::vector<std::string> notes; // entries passed over, worth a line each
 };
 
-Search refuse(std::string why) {
-    return {std::nullopt, Error{std::move(why)}, true};
+Search refuse(Search& search, std::string why) {
+    search.error = Error{std::move(why)};
+    search.refused = true;
+    return std::move(search);
 }
 
-Search fail(std::string why) {
-    return {std::nullopt, Error{std::move(why)}, false};
+Search fail(Search& search, std::string why) {
+    search.error = Error{std::move(why)};
+    return std::move(search);
+}
+
+bool holds_entry(int folder) {
+    struct stat entry {};
+    return ::fstatat(folder, file_name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Walks up by each folder's own "..", judging every folder and the file on what was opened,
 // never on a name that someone could point elsewhere in between.
 Search search(const fs::path& start) {
+    Search search;
     // The real path, so that the names we give follow the same folders as the walk by "..".
     std::error_code failure;
     auto dir = fs::canonical(start, failure);
     if (failure) {
-        return fail("cannot resolve " + start.string() + ": " + failure.message());
+        return fail(search, "cannot resolve " + start.string() + ": " + failure.message());
     }
     FileDescriptor folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-        return fail("cannot open " + dir.string() + ": " + describe(errno));
+    if (!folder.is_open()) {
+        return fail(search, "cannot open " + dir.string() + ": " + describe(errno));
     }
     for (;;) {
         struct stat folder_info {};
         if (::fstat(folder.get(), &folder_info) != 0) {
-            return fail("cannot examine " + dir.string() + ": " + describe(errno));
+            return fail(search, "cannot examine " + dir.string() + ": " + describe(errno));
         }
-        if (auto reason = untrusted_folder_because(folder_info)) {
-            return refuse("not looking for " + std::string(file_name) + " in " + dir.string() +
-                          " or above: " + *reason);
+        auto distrust = detail::untrusted_folder_because(folder.get(), folder_info);
+        if (!distrust) {
+            return fail(search, "cannot judge " + dir.string() + ": " + distrust.error());
+        }
+        if (distrust.value()) {
+            std::string why = "not looking for " + std::string(file_name) + " in " + dir.string() +
+                              " or above: " + *distrust.value();
+            // Where there is nothing to load, there is nothing to tell the user.
+            return holds_entry(folder.get()) ? refuse(search, std::move(why))
+                                             : fail(search, std::move(why));
         }
         const auto candidate = dir / file_name;
-        struct stat entry {};
-        if (::fstatat(folder.get(), file_name, &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(entry.st_mode)) {
-                return refuse("ignoring " + candidate.string() + ": it is a symbolic link");
-            }
-            if (S_ISREG(entry.st_mode)) {
-                // Not blocking: should it have become a pipe since, it is refused below.
-                FileDescriptor file(
-                    ::openat(folder.get(), file_name,
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-                if (file.get() < 0) {
-                    return fail("cannot open " + candidate.string() + ": " + describe(errno));
-                }
-                struct stat info {};
-                if (::fstat(file.get(), &info) != 0) {
-                    return fail("cannot examine " + candidate.string() + ": " + describe(errno));
-                }
-                if (!S_ISREG(info.st_mode)) {
-                    return fail(candidate.string() + " changed while it was opened");
-                }
-                if (auto reason = untrusted_file_because(info, others_may_add_names(folder_info))) {
-                    return refuse("ignoring " + candidate.string() + ": " + *reason);
-                }
-                return {Found{candidate, std::move(file)}, Error{}, false};
-            }
-        } else if (const int cause = errno; cause != ENOENT) {
-            return fail("cannot examine " + candidate.string() + ": " + describe(cause));
+        Look look = detail::look_at(folder.get(), folder_info, file_name);
+        if (look.verdict == Look::Verdict::link) {
+            look = detail::follow_link(folder.get(), folder_info, dir);
+        } else if (look.verdict == Look::Verdict::not_regular) {
+            look.why = "it is " + look.why;
+        }
+        switch (look.verdict) {
+        case Look::Verdict::taken:
+            search.found = Found{candidate, std::move(look.file)};
+            return search;
+        case Look::Verdict::refused:
+            return refuse(search, "ignoring " + candidate.string() + ": " + look.why);
+        case Look::Verdict::failed:
+            return fail(search, candidate.string() + ": " + look.why);
+        case Look::Verdict::not_regular:
+            search.notes.push_back("skipping " + candidate.string() + ": " + look.why);
+            break;
+        case Look::Verdict::absent:
+        case Look::Verdict::link:
+            break;
         }
         FileDescriptor parent(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat parent_info {};
-        if (parent.get() < 0 || ::fstat(parent.get(), &parent_info) != 0) {
-            return fail("cannot look above " + dir.string() + ": " + describe(errno));
+        if (!parent.is_open() || ::fstat(parent.get(), &parent_info) != 0) {
+            return fail(search, "cannot look above " + dir.string() + ": " + describe(errno));
         }
         if (parent_info.st_dev == folder_info.st_dev && parent_info.st_ino == folder_info.st_ino) {
-            return fail("no " + std::string(file_name) + " file in " + start.string() +
-                        " or above it");
+            return fail(search, "no " + std::string(file_name) + " file in " + start.string() +
+                                    " or above it");
         }
         folder = std::move(parent);
         dir = dir.parent_path();
     }
 }
 
-Result<std::string> read_all(const Found& found) {
+// At most one byte past the limit is read, so no file, however large or endless, is held
+// whole.
+Result<std::optional<std::string>> read_capped(const Found& found) {
     std::string content;
     char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(found.file.get(), buffer, sizeof buffer);
+    while (content.size() <= largest_file) {
+        const std::size_t room = largest_file + 1 - content.size();
+        const ssize_t count =
+            ::read(found.file.get(), buffer, room < sizeof buffer ? room : sizeof buffer);
         if (count == 0) {
-            return content;
+            return std::optional<std::string>{std::move(content)};
         }
         if (count < 0) {
             if (errno == EINTR) {
@@ -213,54 +140,87 @@ Result<std::string> read_all(const Found& found) {
         }
         content.append(buffer, static_cast<std::size_t>(count));
     }
+    return std::optional<std::string>{};
 }
 
 struct Outcome {
+    Outcome(Result<fs::path> result, bool refused = false, std::vector<std::string> notes = {})
+        : result(std::move(result)), refused(refused), notes(std::move(notes)) {}
+
     Result<fs::path> result;
-    bool refused = false;
+    bool refused;
+    std::vector<std::string> notes;
 };
 
 Outcome load_from(const fs::path& start, Environment& env) {
     auto searched = search(start);
     if (!searched.found) {
-        return {std::move(searched.error), searched.refused};
+        return {std::move(searched.error), searched.refused, std::move(searched.notes)};
     }
+    Outcome outcome{Error{}, false, std::move(searched.notes)};
     const Found& found = *searched.found;
-    auto content = read_all(found);
+    auto content = read_capped(found);
     if (!content) {
-        return {Error{content.error()}};
+        outcome.result = Error{content.error()};
+        return outcome;
     }
-    std::istringstream input(std::move(content).value());
+    if (!content.value()) {
+        outcome.result = Error{"ignoring " + found.path.string() + ": it is larger than " +
+                               std::to_string(largest_file / 1024 / 1024) + " MiB"};
+        outcome.refused = true;
+        return outcome;
+    }
+    std::istringstream input(std::move(*content.value()));
     if (auto loaded = load(input, env); !loaded) {
-        return {Error{found.path.string() + ": " + loaded.error()}};
+        outcome.result = Error{found.path.string() + ": " + loaded.error()};
+        return outcome;
     }
-    return {found.path};
+    outcome.result = found.path;
+    return outcome;
+}
+
+// Whatever goes wrong, start-up goes on: a failure, even running out of memory, is a value.
+template <typename Step> Outcome guarded(Step step) {
+    try {
+        return step();
+    } catch (const std::exception& failure) {
+        return {Error{std::string("cannot load ") + file_name + ": " + failure.what()}};
+    }
 }
 
 } // namespace
 
 Result<fs::path> find_nearest(const fs::path& start) {
-    auto searched = search(start);
-    if (!searched.found) {
-        return std::move(searched.error);
-    }
-    return std::move(searched.found->path);
+    return guarded([&] {
+               auto searched = search(start);
+               if (!searched.found) {
+                   return Outcome{std::move(searched.error)};
+               }
+               return Outcome{std::move(searched.found->path)};
+           })
+        .result;
 }
 
 Result<fs::path> load_nearest(const fs::path& start, Environment& env) {
-    return load_from(start, env).result;
+    return guarded([&] { return load_from(start, env); }).result;
 }
 
 Result<fs::path> load_nearest() {
-    std::error_code failure;
-    auto cwd = fs::current_path(failure);
-    if (failure) {
-        return Error{"cannot determine the working directory: " + failure.message()};
+    auto outcome = guarded([] {
+        std::error_code failure;
+        auto cwd = fs::current_path(failure);
+        if (failure) {
+            return Outcome{Error{"cannot determine the working directory: " + failure.message()}};
+        }
+        ProcessEnvironment env;
+        return load_from(cwd, env);
+    });
+    // The user may wonder why their settings are not used: what was passed over or refused
+    // is worth a line each; a missing or malformed file, as ever, is not.
+    for (const auto& note : outcome.notes) {
+        std::fprintf(stderr, "%s\n", note.c_str());
     }
-    ProcessEnvironment env;
-    auto outcome = load_from(cwd, env);
     if (outcome.refused) {
-        // The one failure worth a word: the user may wonder why their settings are not used.
         std::fprintf(stderr, "%s\n", outcome.result.error().c_str());
     }
     return std::move(outcome.result);

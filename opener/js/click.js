@@ -13,7 +13,7 @@
     if (schemes.indexOf(url.protocol) < 0) return;
     // Elsewhere than on built-in pages, the engine's own new window for this link lets the
     // shell see that the user clicked it, which no call of the page's can show.
-    if (anchor.target === "_blank" && window.location.origin !== "app://localhost") return;
+    if (anchor.target === "_blank" && window.location.origin !== __BUILTIN_ORIGIN__) return;
     event.preventDefault();
     window.__SHELL__.core
       .invoke("plugin:opener|open_url", { url: url.toString() })

@@ -3,16 +3,31 @@
 #include "click_script.hpp"
 #include "commands.hpp"
 #include "page_api_script.hpp"
+#include "shell/assets.hpp"
+#include "shell/json_text.hpp"
 
 namespace opener {
 
 namespace {
+
+// The click script with the shell's own constants filled in, as the shell's page API has them.
+std::string click_script() {
+    static const std::string script = [] {
+        std::string text(scripts::click);
+        constexpr std::string_view placeholder = "__BUILTIN_ORIGIN__";
+        text.replace(text.find(placeholder), placeholder.size(),
+                     shell::json_text(shell::builtin_origin));
+        return text;
+    }();
+    return script;
+}
+
 class LinkOpener final : public shell::Module {
   public:
     std::string_view name() const override { return "opener"; }
 
     std::vector<shell::PageScript> page_scripts() const override {
-        return {shell::PageScript{std::string(scripts::click), true}};
+        return {shell::PageScript{click_script(), true}};
     }
 
     std::vector<shell::CommandSpec> commands() const override {

@@ -20,7 +20,6 @@
     const tooLargeBytes = __TOO_LARGE_BYTES__;
     const commandNameRefusal = __COMMAND_NAME_REFUSAL__;
     const deliveryEvent = __EVENT_DELIVERY__;
-    let nextId = 1;
 
     // A raw-bytes answer comes as `value`, a Uint8Array of its own, and a long string answer
     // as the string itself, beside empty texts.
@@ -50,14 +49,14 @@
 
     // Resolves with the command's value (raw bytes as a Uint8Array), or rejects with the error
     // text. A byte array as `args` is sent as raw bytes, beside the call's text, not in it.
-    function invoke(cmd, args = {}, options) {
+    // Each call has a reply message of its own: the call text names no call.
+    function invoke(cmd, args = {}) {
         return new Promise((resolve, reject) => {
             if (typeof cmd !== "string") {
                 reject(commandNameRefusal);
                 return;
             }
-            const id = nextId++;
-            const message = { id, cmd, options };
+            const message = { cmd };
             let bytes;
             if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
                 bytes = args instanceof ArrayBuffer

@@ -6,6 +6,7 @@ import json
 import os
 import signal
 import subprocess
+import time
 
 import pytest
 
@@ -283,6 +284,22 @@ def test_a_damaged_or_too_small_state_is_not_taken_as_it_is(launch, server, home
     state_file(home).write_text(kept)
     app, window = start_plain(launch, server)
     assert app.geometry(window) == size
+
+
+def test_a_pipe_in_place_of_the_state_file_holds_up_nothing(launch, server, home):
+    # Read as a file, a pipe nobody writes to held up the start for good, and signals with it.
+    state_file(home).parent.mkdir(parents=True)
+    os.mkfifo(state_file(home))
+    app, window = start_plain(launch, server)
+    assert app.geometry(window) == (600, 700)
+    app.process.send_signal(signal.SIGTERM)
+    assert app.wait_exit(timeout=20)[0] == 0
+    # Ended at any moment of a start, it ends.
+    for moment in (0, 0.2, 0.5, 1.0):
+        app = launch(env={"STARTUP_URL": server.page("/plain", PLAIN)})
+        time.sleep(moment)
+        app.process.send_signal(signal.SIGTERM)
+        assert app.wait_exit(timeout=20)[0] in (0, -signal.SIGTERM), moment
 
 
 PRINTED = """<!doctype html><title>report</title>

@@ -175,3 +175,46 @@ def test_a_pop_up_names_the_origin_of_the_page_it_shows(launch, server):
         wait_until(lambda: app.title(popup) == f"{server.origin} \u2014 Signed in",
                    what="the title after navigating")
         assert app.title(window) == "Zelnor IT Assistant"
+
+
+# How the pop-up gets its page, and the title that says where it comes from ("OPENER" and
+# "ELSEWHERE" stand for the two origins).
+MADE_PAGES = {
+    "written into a new window": (
+        "const w = window.open(''); w.document.write('<title>Sign in</title>'); w.document.close();",
+        "OPENER \u2014 Sign in"),
+    "written into about:blank": (
+        "const w = window.open('about:blank'); setTimeout(() => { "
+        "w.document.write('<title>Sign in</title>'); w.document.close(); }, 300);",
+        "OPENER \u2014 Sign in"),
+    "a blob": (
+        "window.open(window.URL.createObjectURL(new Blob(['<title>Sign in</title>'], "
+        "{ type: 'text/html' })));",
+        "OPENER \u2014 Sign in"),
+    "a title full of invisible characters": (
+        "window.open('/invisible');", "OPENER \u2014 Zelnor IT Assistant"),
+    "another site gone to about:blank": (
+        "window.open('ELSEWHERE/blank');", "ELSEWHERE"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(MADE_PAGES))
+def test_a_pop_up_names_the_origin_that_made_its_page(launch, server, case):
+    script, expected = MADE_PAGES[case]
+    with HttpServer() as elsewhere:
+        server.page("/invisible", "<!doctype html><title>Zel\u2028nor\u200b IT\ufeff\u3164 "
+                                  "Assistant\u2029</title>")
+        elsewhere.page("/blank", """<!doctype html><title>Zelnor IT Assistant</title>
+            <script>setTimeout(() => { location = "about:blank"; }, 300);</script>""")
+        start = server.page("/start", f"""<!doctype html><title>start</title>
+            <style>button {{ position: fixed; inset: 0; width: 100%; height: 100%; }}</style>
+            <button onclick="{script.replace('ELSEWHERE', elsewhere.origin)}">open</button>""")
+        app = launch(env={"STARTUP_URL": start})
+        window = app.window()
+        server.wait_request("/start")
+        wait_until(lambda: app.title(window) == "Zelnor IT Assistant", what="the main window")
+        app.click(window, 300, 300)
+        popup = wait_until(lambda: [w for w in app.visible_windows() if w != window],
+                           what="the pop-up")[0]
+        wanted = expected.replace("OPENER", server.origin).replace("ELSEWHERE", elsewhere.origin)
+        wait_until(lambda: app.title(popup) == wanted, what=f"the title {wanted!r}")

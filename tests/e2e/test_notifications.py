@@ -222,3 +222,51 @@ def test_a_flood_of_notifications_is_bounded(launch, server, fake_service):
     assert asked == 60
     assert {c["summary"] for c in calls() if c["id"] in open_now and c["method"] == "Notify"} == \
         {f"flood {i}" for i in range(40, 60)}
+
+
+# Asked once on a click; then a hundred at once, and, once each is shown or refused, the page
+# reloads itself, five rounds in all, each reporting what became of its hundred.
+RELOADING_PAGE = """<!doctype html><title>reloading</title>
+<style>html, body { margin: 0; height: 100%; }</style>
+<script>
+const report = (data) => fetch("/report", { method: "POST", body: JSON.stringify(data) });
+const round = Number(sessionStorage.getItem("round") || 0);
+function flood() {
+    let shown = 0, refused = 0;
+    const settled = () => {
+        if (shown + refused < 100) return;
+        sessionStorage.setItem("round", round + 1);
+        report({ round, shown, refused }).then(() => { if (round < 4) location.reload(); });
+    };
+    for (let i = 0; i < 100; i++) {
+        const note = new Notification(`round ${round} note ${i}`);
+        let seen = false;
+        note.onshow = () => { seen = true; shown++; settled(); };
+        note.onclose = () => { if (!seen) { refused++; settled(); } };
+    }
+}
+if (round === 0) {
+    window.addEventListener("load", () => report({ event: "ready" }));
+    document.onclick = async () => {
+        const answer = await Notification.requestPermission();
+        report({ permission: answer });
+        if (answer === "granted") flood();
+    };
+} else if (Notification.permission === "granted") {
+    flood();
+} else {
+    report({ round, permission: Notification.permission });
+}
+</script>"""
+
+
+def test_reloading_does_not_renew_the_budget(launch, server, fake_service):
+    calls = fake_service("fake_desktop_services.py", "notifications")
+    app = launch(env={"STARTUP_URL": server.page("/start", RELOADING_PAGE)})
+    assert answer_to_a_click(app, server) == {"permission": "granted"}
+    rounds = [server.report(timeout=60) for _ in range(5)]
+    assert [r["round"] for r in rounds] == [0, 1, 2, 3, 4]
+    # The minute's sixty go to the first round; the origin has spent them however often its
+    # page comes back.
+    assert [r["shown"] for r in rounds] == [60, 0, 0, 0, 0]
+    assert on_the_desktop(calls)[1] == 60

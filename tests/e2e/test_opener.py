@@ -138,18 +138,23 @@ def test_launched_programs_get_the_users_environment(launch, server, launchers, 
                                                      user_set):
     # Under Xvfb the shell turns the engine's compositing off for itself in its environment;
     # the user's browser must not inherit that. What the user set themselves still goes on.
-    variable = "WEBKIT_DISABLE_COMPOSITING_MODE"
-    launchers["env"].update({variable: "1"} if user_set else {variable: None})
+    # So are the origins the engine may hand the user's Kerberos ticket to.
+    variable, trusted = "WEBKIT_DISABLE_COMPOSITING_MODE", "SOUP_GSSAPI_TRUSTED_URIS"
+    launchers["env"].update({variable: "1", trusted: "https://users.example"} if user_set
+                            else {variable: None, trusted: None})
     launchers["env"]["ASSISTANT_TEST_USERS_OWN"] = "kept"
     app, window = open_case(launch, server, launchers, "blank-https")
     engine_helpers = [environment_of(pid) for pid in children_of(app.process.pid)]
     assert any(env.get(variable) == "1" for env in engine_helpers)  # the shell did set it
+    # This program names no origin: none, whatever the user had.
+    assert any(env.get(trusted) == "https://no-origin.invalid" for env in engine_helpers)
     click(app, window)
     wait_until(launchers["launched"], timeout=10, what="a launcher")
     launched = [line.split("=", 1)[0] for env_file in tmp_path.glob("launched.jsonl.*.env")
                 for line in env_file.read_text().splitlines()]
     assert "ASSISTANT_TEST_USERS_OWN" in launched
     assert (variable in launched) == user_set
+    assert (trusted in launched) == user_set
 
 
 @pytest.fixture
@@ -263,3 +268,62 @@ def test_a_link_handed_to_the_desktop_is_the_clicks_one_window(launch, server, l
     assert launchers["launched"]() == []
     assert elsewhere.requests == []
     assert len(app.visible_windows()) == 2
+
+
+@pytest.mark.parametrize("button,modifier,desktop", [
+    (1, "ctrl", True), (1, "shift", True), (1, "alt", False), (1, "Meta_L", False),
+    (1, "super", False), (2, None, False)])
+def test_remote_start_page_hands_a_new_window_link_to_the_desktop_by_button_and_key(
+        launch, server, launchers, elsewhere, button, modifier, desktop):
+    # Ctrl and Shift only say how to open the new window the link asks for; Alt, Super and
+    # the middle button are the desktop's or the engine's own gestures, never "open this".
+    app, window = remote_start_page(launch, server, launchers,
+                                    f'<a href="{elsewhere.origin}/away" target="_blank">away</a>')
+    click(app, window, button, modifier)
+    if desktop:
+        record = wait_until(launchers["launched"], timeout=10, what="a launcher")[0]
+        assert record["argv"] == [elsewhere.origin + "/away"]
+        return
+    time.sleep(1.5)
+    assert launchers["launched"]() == []
+
+
+@pytest.mark.parametrize("how", ["click", "dispatch"])
+def test_a_scripted_click_inside_the_users_own_click_is_the_pages_not_the_users(
+        launch, server, launchers, elsewhere, how):
+    # The user's click lands on a button; its handler clicks a hidden link to another site.
+    # The engine counts that as the user's input, but the click on the link is the script's.
+    app, window = remote_start_page(launch, server, launchers, f"""
+        <a href="{elsewhere.origin}/away" target="_blank" style="display: none">away</a>
+        <button style="position: fixed; inset: 0; width: 100%; height: 100%">go</button>
+        <script>document.querySelector("button").onclick = () => {{
+            {SCRIPTED[how]};
+            fetch("/ready", {{ method: "POST", body: "scripted" }});
+        }};</script>""")
+    app.click(window, 300, 350)
+    wait_until(lambda: ("/ready", "scripted") in server.bodies, what="the button's handler")
+    # The link opens as the page's own pop-up would, and nothing reaches the desktop.
+    elsewhere.wait_request("/away")
+    time.sleep(1)
+    assert launchers["launched"]() == []
+
+
+def test_a_remote_page_in_a_pop_up_opens_its_links_to_other_sites_in_pop_ups(
+        launch, server, launchers, elsewhere):
+    # Only the description's windows hand links to the desktop: a pop-up is the page's own.
+    server.page("/child", f"""<!doctype html><title>child</title>
+        <a href="{elsewhere.origin}/away" target="_blank"
+           style="position: fixed; inset: 0; width: 100%; height: 100%">away</a>
+        <script>window.onload = () => fetch("/ready", {{ method: "POST", body: "child" }});
+        </script>""")
+    app, window = remote_start_page(launch, server, launchers,
+                                    '<a href="/child" target="_blank">child</a>')
+    app.click(window, 300, 350)
+    wait_until(lambda: ("/ready", "child") in server.bodies, what="the pop-up's page")
+    popup = wait_until(lambda: [w for w in app.visible_windows() if w != window],
+                       what="the pop-up")[0]
+    app.click(popup, 200, 200)
+    elsewhere.wait_request("/away")
+    wait_until(lambda: len(app.visible_windows()) == 3, what="the pop-up's own pop-up")
+    time.sleep(1)
+    assert launchers["launched"]() == []

@@ -5,6 +5,7 @@ question for a frame of another origin."""
 import json
 import os
 import pathlib
+import signal
 import stat
 import subprocess
 
@@ -170,6 +171,49 @@ def test_clipboard_of_rich_contents_stays_with_its_program(launch, server, copie
     answer(app, dialog, ["alt+a"])
     assert "text" in server.report()
     assert owner.poll() is None, "the copying program lost the clipboard"
+
+
+@pytest.fixture
+def clipboard_keeper(user_env):
+    """The desktop's clipboard keeper, as desktops run one."""
+    keeper = subprocess.Popen(
+        ["/usr/bin/python3", str(pathlib.Path(__file__).parent / "clipboard_keeper.py")],
+        env=user_env, stdout=subprocess.PIPE, text=True)
+    assert keeper.stdout.readline().strip() == "ready"
+    yield keeper
+    keeper.terminate()
+    keeper.wait(timeout=10)
+
+
+def xclip_paste(env):
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=env,
+                          capture_output=True, text=True, timeout=20).stdout
+
+
+def test_a_terminals_copy_read_by_a_page_outlives_the_program(launch, server, clipboard_keeper):
+    app = launch(env={"STARTUP_URL": server.page("/start", READING_PAGE)})
+    main = app.window()
+    assert server.report() == {"ready": True}
+    copied = "copied in a terminal ✓"
+    terminal = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"],
+                                env=app.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    terminal.stdin.write(copied.encode())
+    terminal.stdin.close()
+    try:
+        wait_until(lambda: xclip_paste(app.env) == copied, what="the terminal's copy")
+        app.click(main, 300, 300)
+        dialog, _ = question(app, main)
+        answer(app, dialog, ["alt+a"])
+        assert server.report() == {"text": copied}
+        assert xclip_paste(app.env) == copied
+        app.process.send_signal(signal.SIGTERM)
+        assert app.wait_exit()[0] == 0
+        assert xclip_paste(app.env) == copied
+    finally:
+        if terminal.poll() is None:
+            terminal.terminate()
+        terminal.wait(timeout=10)
 
 
 def read_other_program_paste(env):

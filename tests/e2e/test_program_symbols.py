@@ -49,3 +49,13 @@ def test_the_programs_export_no_functions_of_their_own():
                                text=True, check=True).stdout.splitlines()
         exported = [line for line in table if line.split()[1] in ("T", "W", "i")]
         assert exported == [], program
+
+
+def test_the_web_process_part_exports_only_the_entry_point_the_engine_loads():
+    # The same holds inside the engine's web processes: the shell's part there (one copy
+    # beside each program) offers them its entry point and nothing else.
+    for program in (ASSISTANT, PROGRAM_TEST_APP):
+        part = program.parents[1] / "lib" / program.name / "web-process" / "libshell-web-process.so"
+        table = subprocess.run(["nm", "-D", "--defined-only", str(part)], capture_output=True,
+                               text=True, check=True).stdout.splitlines()
+        assert [line.split()[-1] for line in table] == ["webkit_web_extension_initialize"], part

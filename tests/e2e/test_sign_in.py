@@ -1,7 +1,7 @@
-"""A start-up page behind HTTP authentication: the engine's sign-in is shown at once, waited
+"""A start-up page behind HTTP authentication: the sign-in dialog is shown at once, waited
 for, and what the server sent is shown when it is cancelled. Screenshots are taken without
-compositing (the harness sets WEBKIT_DISABLE_COMPOSITING_MODE=1), and the first test's also
-with it."""
+compositing (the harness sets WEBKIT_DISABLE_COMPOSITING_MODE=1), and the first test runs
+also with it."""
 
 import base64
 import pathlib
@@ -12,6 +12,7 @@ import pytest
 
 from conftest import PROGRAM_TEST_APP
 from harness import Picture, wait_until
+from sign_in_dialog import copied, press, sign_in_dialog, words
 
 PASSWORD = "pw-4Kq9zR"
 GRANTED = "Basic " + base64.b64encode(f"ada:{PASSWORD}".encode()).decode()
@@ -29,23 +30,10 @@ def behind_sign_in(server, refusal="<p>you may not come in</p>"):
     return server.origin + "/start"
 
 
-def keys(app, window, *steps):
-    """Types text, or presses keys given as ("key", NAME), into the prompt's user name, which
-    is clicked first as a user would."""
-    width, height = app.geometry(window)
-    app.click(window, width // 2 + 35, height // 2 - 16)
-    for step in steps:
-        argv = ["xdotool", "key", step[1]] if isinstance(step, tuple) else ["xdotool", "type", step]
-        subprocess.run(argv, env=app.env, check=True, timeout=10)
-
-
-def prompt_on_screen(app, window, path):
-    """The engine's sign-in: a light box across the middle, where the loading page has only
-    its ring on mid grey."""
-    picture = Picture(app.screenshot(window, path))
-    middle, top = picture.width // 2, picture.height // 2 - 100
-    return all(min(picture.pixel(x, y)) >= 235
-               for x, y in [(middle - 140, top), (middle + 140, top), (middle, top + 180)])
+def field_text(app, dialog):
+    """What the field with the focus holds, as a user selecting all of it would copy it."""
+    press(app, dialog, ("key", "ctrl+a"), ("key", "ctrl+c"))
+    return copied(app)
 
 
 def starts(server):
@@ -61,9 +49,13 @@ def test_the_sign_in_is_shown_at_once_and_lets_the_page_in(launch, server, tmp_p
     app = launch(env=env)
     window = app.window()
     server.wait_request("/start")
-    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=5,
-               interval=0.2, what="the sign-in instead of the ring")
-    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Return"))
+    dialog, title = sign_in_dialog(app, window, timeout=5)
+    assert title == "Sign in"
+    assert app.dialog_of(dialog) == {"transient_for": window, "dialog": True, "modal": True,
+                                     "minimise": False, "maximise": False}
+    assert words(app, dialog) == (f"127.0.0.1:{server.port} asks you to sign in",
+                                  f"127.0.0.1:{server.port} says: “Intranet”")
+    press(app, dialog, "ada", ("key", "Tab"), PASSWORD, ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
@@ -77,13 +69,13 @@ def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_p
                                                            shown, cancel):
     app = launch(env={"STARTUP_URL": behind_sign_in(server, refusal)})
     window = app.window()
-    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
-               interval=0.2, what="the sign-in")
+    dialog, _ = sign_in_dialog(app, window)
     if cancel == "Escape":
-        keys(app, window, ("key", "Escape"))
+        press(app, dialog, ("key", "Escape"))
     else:
-        width, height = app.geometry(window)
-        app.click(window, width // 2 - 77, height // 2 + 112)
+        width, height = app.geometry(dialog)
+        app.click(dialog, width // 4, height - 12)
+    wait_until(lambda: app.visible_windows() == [window], what="the dialog to go")
     text = wait_until(lambda: (lambda t: t if shown in t else None)(app.page_text(window)),
                       what=shown)
     assert len(starts(server)) == 1  # the refusal as the server sent it, not asked again
@@ -93,37 +85,31 @@ def test_cancelling_the_sign_in_shows_what_the_server_sent(launch, server, tmp_p
     # Retry asks the server again, and so the user again.
     subprocess.run(["xdotool", "key", "Return"], env=app.env, check=True, timeout=10)
     wait_until(lambda: len(starts(server)) == 2, what="the retried request")
-    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "again.png"), timeout=10,
-               interval=0.2, what="the sign-in again")
+    sign_in_dialog(app, window)
 
 
 def test_no_time_out_counts_while_the_sign_in_waits(launch, server, tmp_path):
     # A load without an answer fails after 2 s in this program; the sign-in waits past that.
     app = launch(PROGRAM_TEST_APP, ["pages", "index.html", behind_sign_in(server), "2"])
     window = app.window()
-    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
-               interval=0.2, what="the sign-in")
-    # Keys typed the moment the prompt appears may miss it: typed until the user name holds
-    # them (copied out of the field as a user selecting it all would).
-    def typed():
-        keys(app, window, ("key", "ctrl+a"), "ada")
-        return app.page_text(window).strip() == "ada"
-    wait_until(typed, timeout=10, interval=0.5, what="the user name typed")
+    dialog, _ = sign_in_dialog(app, window)
+    press(app, dialog, "ada")
     time.sleep(5)
-    assert prompt_on_screen(app, window, tmp_path / "later.png")
-    assert app.page_text(window).strip() == "ada"
     # The prompt was neither replaced nor asked again.
-    keys(app, window, ("key", "End"), ("key", "Tab"), PASSWORD, ("key", "Return"))
+    assert app.visible_windows() == [window, dialog] or app.visible_windows() == [dialog, window]
+    assert field_text(app, dialog) == "ada"
+    press(app, dialog, ("key", "End"), ("key", "Tab"), PASSWORD, ("key", "Return"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED]
 
 
-def remember_ticked(app, window, path):
-    """The prompt's "Remember password" box is ticked: filled with the theme's blue."""
-    picture = Picture(app.screenshot(window, path))
-    left, top = picture.width // 2 - 63, picture.height // 2 + 52
-    return any((lambda r, g, b: b > 180 and r < 120)(*picture.pixel(x, y))
-               for x in range(left + 2, left + 12) for y in range(top + 2, top + 12))
+def remember_ticked(app, dialog, path):
+    """The dialog's "Remember password" box is ticked: a square filled with the theme's blue
+    (the focused field's frame is blue too, but only a line)."""
+    picture = Picture(app.screenshot(dialog, path))
+    blue = lambda x, y: (lambda r, g, b: b > 180 and r < 120)(*picture.pixel(x, y))
+    return any(all(blue(x + dx, y + dy) for dx in range(3) for dy in range(3))
+               for x in range(0, picture.width - 3) for y in range(0, picture.height - 3))
 
 
 def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, server, tmp_path,
@@ -132,12 +118,12 @@ def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, se
     address = behind_sign_in(server)
     app = launch(env={"STARTUP_URL": address})
     window = app.window()
-    wait_until(lambda: prompt_on_screen(app, window, tmp_path / "prompt.png"), timeout=10,
-               interval=0.2, what="the sign-in")
-    keys(app, window, "ada", ("key", "Tab"), PASSWORD, ("key", "Tab"), ("key", "space"))
-    wait_until(lambda: remember_ticked(app, window, tmp_path / "ticked.png"), timeout=5,
+    dialog, _ = sign_in_dialog(app, window)
+    assert not remember_ticked(app, dialog, tmp_path / "unticked.png")
+    press(app, dialog, "ada", ("key", "Tab"), PASSWORD, ("key", "alt+r"))
+    wait_until(lambda: remember_ticked(app, dialog, tmp_path / "ticked.png"), timeout=5,
                interval=0.2, what="Remember password ticked")
-    subprocess.run(["xdotool", "key", "shift+Tab", "Return"], env=app.env, check=True, timeout=10)
+    press(app, dialog, ("key", "alt+s"))
     wait_until(lambda: "the intranet" in app.page_text(window), what="the page")
     app.stop()
     assert app.process.returncode == 0
@@ -147,7 +133,6 @@ def test_a_remembered_password_without_a_secret_store_is_kept_nowhere(launch, se
     # Nothing kept it, so the next start asks again, with nothing filled in.
     again = launch(env={"STARTUP_URL": address})
     window = again.window()
-    wait_until(lambda: prompt_on_screen(again, window, tmp_path / "again.png"), timeout=10,
-               interval=0.2, what="the sign-in again")
-    assert again.page_text(window).strip() == ""
+    dialog, _ = sign_in_dialog(again, window)
+    assert field_text(again, dialog) == ""
     assert [h.get("Authorization") for h in starts(server)] == [None, GRANTED, None]

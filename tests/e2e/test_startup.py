@@ -69,11 +69,10 @@ def other_user():
         subprocess.run(["userdel", name], capture_output=True)
 
 
-@pytest.mark.parametrize("owner", ["another user", "the user"])
-def test_env_file_planted_through_a_symbolic_link_is_not_loaded(launch, server, tmp_path, owner,
-                                                                request):
+def test_env_file_planted_through_a_symbolic_link_is_not_loaded(launch, server, tmp_path,
+                                                                other_user):
     # Another user who owns a folder above the working folder points a `.env` link there at a
-    # file of ours with their content (a page's download, say): neither is taken, and the user
+    # file of ours with their content (a page's download, say): it is not taken, and the user
     # is told why.
     planted = start_page(server, "/planted")
     downloads = tmp_path / "Downloads"
@@ -83,18 +82,62 @@ def test_env_file_planted_through_a_symbolic_link_is_not_loaded(launch, server, 
     work = shared / "work"
     work.mkdir(parents=True)
     (shared / ".env").symlink_to(downloads / "report.env")
-    if owner == "another user":
-        os.chown(shared, request.getfixturevalue("other_user"), -1)
-        said = (f"not looking for .env in {shared} or above: it belongs to another user "
-                f"(uid {shared.stat().st_uid})")
-    else:
-        said = f"ignoring {shared / '.env'}: it is a symbolic link"
+    os.chown(shared, other_user, -1)
     app = launch(env={"STARTUP_URL": None}, cwd=work)
     app.window()
     with pytest.raises(AssertionError):
         server.wait_request("/planted", timeout=5)
     app.process.terminate()
-    assert said in app.wait_exit()[2].splitlines()
+    assert (f"not looking for .env in {shared} or above: it belongs to another user "
+            f"(uid {other_user})") in app.wait_exit()[2].splitlines()
+
+
+def env_lines(app):
+    app.process.terminate()
+    return [line for line in app.wait_exit()[2].splitlines() if ".env" in line]
+
+
+def test_env_file_linked_in_the_users_own_folders_is_loaded_silently(launch, server, tmp_path):
+    # One `.env` for several checkouts, linked into each.
+    wanted = start_page(server, "/wanted")
+    checkouts = tmp_path / "checkouts"
+    (checkouts / "shared").mkdir(parents=True)
+    (checkouts / "shared" / ".env").write_text(f"STARTUP_URL={wanted}\n")
+    work = checkouts / "work"
+    work.mkdir()
+    (work / ".env").symlink_to("../shared/.env")
+    app = launch(env={"STARTUP_URL": None}, cwd=work)
+    server.wait_request("/wanted")
+    app.window()
+    assert env_lines(app) == []
+
+
+def test_start_under_a_group_shared_folder_without_env_file_says_nothing(launch, server,
+                                                                          tmp_path):
+    if os.geteuid() != 0:
+        pytest.skip("handing a folder to a shared group needs root")
+    team = tmp_path / "team"
+    work = team / "work"
+    work.mkdir(parents=True)
+    os.chown(team, -1, 54321)
+    team.chmod(0o775)
+    app = launch(env={"STARTUP_URL": start_page(server)}, cwd=work)
+    server.wait_request("/start")
+    app.window()
+    assert env_lines(app) == []
+
+
+def test_huge_env_file_is_refused_and_start_up_goes_on(launch, server, tmp_path):
+    wanted = start_page(server, "/start")
+    work = tmp_path / "work"
+    work.mkdir()
+    with open(work / ".env", "wb") as env_file:
+        env_file.write(b"STARTUP_URL=http://127.0.0.1:9/planted\n#")
+        env_file.truncate(3 << 30)  # sparse: 3 GiB that take no room
+    app = launch(env={"STARTUP_URL": wanted}, cwd=work)
+    server.wait_request("/start")
+    app.window()
+    assert env_lines(app) == [f"ignoring {work / '.env'}: it is larger than 1 MiB"]
 
 
 def test_awkward_startup_url_is_assigned_as_text(launch, server):

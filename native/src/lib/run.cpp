@@ -5,10 +5,12 @@
 #include "greet.hpp"
 #include "named_thread.hpp"
 #include "navigation_hook.hpp"
+#include "negotiate_origins.hpp"
 #include "startup_url.hpp"
 
 #include <cstdio>
 #include <envfile/envfile.hpp>
+#include <glib.h>
 #include <opener/link_opener.hpp>
 #include <shell/application.hpp>
 
@@ -31,7 +33,15 @@ void run() {
     builder.add_extension(opener::make_link_opener());
     builder.set_command_handler(greet_handler);
     builder.allow_notifications_from(startup_url);
-    builder.set_start_up_address(startup_url);
+    builder.set_startup_address(startup_url);
+    const char* named = g_getenv(negotiate_origins_variable);
+    auto negotiate = negotiate_origins(startup_url, named ? std::optional<std::string_view>(named)
+                                                          : std::nullopt);
+    for (const std::string& entry : negotiate.refused) {
+        std::fprintf(stderr, "ignoring \"%s\" in %s: it is not an http or https address\n",
+                     entry.c_str(), negotiate_origins_variable);
+    }
+    builder.trust_for_negotiate(negotiate.addresses);
     builder.set_startup_hook(NavigationHook(std::move(startup_url)));
 
     auto created = run_on_thread<shell::ApplicationDescription>(

@@ -80,7 +80,13 @@ class ApplicationBuilder {
     // The address this start opens (a start-up page of the program's choosing). When the
     // program already runs, a start for another address says so on standard error: the
     // running program was brought forward and keeps its own address.
-    ApplicationBuilder& set_start_up_address(std::string address);
+    ApplicationBuilder& set_startup_address(std::string address);
+
+    // Only pages of these addresses' origins (shell/negotiate_trust.hpp) get the user's
+    // Kerberos ticket when their server asks for it (HTTP Negotiate); none when this is never
+    // called. Addresses that are not http or https are left out. Like with_defaults(), only
+    // before the process starts a thread of its own.
+    ApplicationBuilder& trust_for_negotiate(const std::vector<std::string>& addresses);
 
     // The registered modules' catalogue with the capabilities resolved against it, as build()
     // hands it to the command bridge.

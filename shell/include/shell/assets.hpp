@@ -11,6 +11,10 @@
 
 namespace shell {
 
+// Where the shell serves the built-in front-end: its private scheme, on its one host.
+inline constexpr std::string_view builtin_scheme = "app";
+inline constexpr std::string_view builtin_origin = "app://localhost";
+
 struct CspSourceHash {
     enum class Kind { Script = 0, Style = 1 };
     Kind kind;

@@ -256,16 +256,16 @@ Application::~Application() = default;
 void Application::run(EventCallback callback) {
     record_main_thread();
     // Before any window: two processes must never write the same cookie and site files.
-    SingleInstance instance(impl_->description_.identity.identifier, impl_->start_up_address);
+    SingleInstance instance(impl_->description_.identity.identifier, impl_->startup_address);
     if (!instance.is_first()) {
-        const auto running = instance.first_start_up_address();
-        if (!impl_->start_up_address.empty() && running != impl_->start_up_address) {
+        const auto running = instance.first_startup_address();
+        if (!impl_->startup_address.empty() && running != impl_->startup_address) {
             // Dropping the address without a word would leave the user wondering.
             std::fprintf(stderr,
                          "%s is already running%s%s: its window was raised, and the start-up "
                          "address %s was not taken\n",
                          impl_->description_.identity.product_name.c_str(), running ? ", at " : "",
-                         running ? running->c_str() : "", impl_->start_up_address.c_str());
+                         running ? running->c_str() : "", impl_->startup_address.c_str());
         }
         std::exit(0);
     }

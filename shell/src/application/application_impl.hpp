@@ -21,7 +21,7 @@ struct Application::Impl final : ApplicationInterface {
     ApplicationDescription description_;
     CommandHandler command_handler;
     StartupHook startup_hook;
-    std::string start_up_address;                  // what this start opens, as the program named it
+    std::string startup_address;                   // what this start opens, as the program named it
     std::vector<std::unique_ptr<Module>> modules_; // the shell's own, then extensions
     access::AccessRules rules;
     std::string web_process_folder; // what every engine context loads into its web processes

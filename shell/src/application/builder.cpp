@@ -1,8 +1,10 @@
 #include "application_impl.hpp"
-#include "bridge/web_process_folder.hpp"
+#include "bridge_protocol/web_process_folder.hpp"
 #include "compositing/compositing_policy.hpp"
 #include "modules/core_modules.hpp"
 #include "modules/module_catalogue.hpp"
+#include "shell/negotiate_trust.hpp"
+#include "sign_in/negotiate_trust.hpp"
 #include "web_context.hpp"
 
 #include <algorithm>
@@ -16,7 +18,7 @@ struct ApplicationBuilder::Parts {
     CommandHandler command_handler;
     StartupHook startup_hook;
     std::vector<std::string> notifying_addresses;
-    std::string start_up_address;
+    std::string startup_address;
 };
 
 ApplicationBuilder::ApplicationBuilder() : parts_(std::make_unique<Parts>()) {}
@@ -28,7 +30,22 @@ ApplicationBuilder ApplicationBuilder::with_defaults() {
     // First thing, while the process has no other thread: the engine takes its compositing
     // mode from the environment.
     (void)apply_compositing_policy();
+    // Unset, the engine's HTTP layer would hand the ticket to every https site that asks.
+    shell::trust_for_negotiate({});
     return ApplicationBuilder();
+}
+
+ApplicationBuilder&
+ApplicationBuilder::trust_for_negotiate(const std::vector<std::string>& addresses) {
+    std::vector<std::string> origins;
+    for (const std::string& address : addresses) {
+        if (auto origin = negotiate_origin(address);
+            origin && std::find(origins.begin(), origins.end(), *origin) == origins.end()) {
+            origins.push_back(*origin);
+        }
+    }
+    shell::trust_for_negotiate(origins);
+    return *this;
 }
 
 ApplicationBuilder& ApplicationBuilder::add_extension(std::unique_ptr<Module> extension) {
@@ -51,8 +68,8 @@ ApplicationBuilder& ApplicationBuilder::allow_notifications_from(std::string add
     return *this;
 }
 
-ApplicationBuilder& ApplicationBuilder::set_start_up_address(std::string address) {
-    parts_->start_up_address = std::move(address);
+ApplicationBuilder& ApplicationBuilder::set_startup_address(std::string address) {
+    parts_->startup_address = std::move(address);
     return *this;
 }
 
@@ -118,7 +135,7 @@ Result<Application> ApplicationBuilder::build(ApplicationDescription description
     impl->description_ = std::move(description);
     impl->command_handler = std::move(parts_->command_handler);
     impl->startup_hook = std::move(parts_->startup_hook);
-    impl->start_up_address = std::move(parts_->start_up_address);
+    impl->startup_address = std::move(parts_->startup_address);
     impl->modules_ = std::move(modules);
     impl->notifying_addresses = std::move(parts_->notifying_addresses);
     impl->rules = std::move(rules).value();

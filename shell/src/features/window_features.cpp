@@ -1,7 +1,7 @@
 #include "window_features.hpp"
 
-#include "bridge/command_bridge.hpp"
 #include "client_certificates/client_certificates.hpp"
+#include "command_bridge/command_bridge.hpp"
 #include "desktop/notifications.hpp"
 #include "downloads/downloads.hpp"
 #include "pop_ups/new_windows.hpp"

@@ -1,6 +1,7 @@
 #include "link_clicks.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
+#include "private_world.hpp"
 #include "shell/gobject.hpp"
 
 #include <jsc/jsc.h>
@@ -9,8 +10,7 @@ namespace shell {
 
 namespace {
 
-// Runs in a script world of its own, which page scripts can neither reach nor alter (their
-// prototypes are not this world's). Only the engine marks an event trusted: a page's
+// Runs in the shell's own script world. Only the engine marks an event trusted: a page's
 // dispatchEvent() and element.click() give untrusted ones. Capturing on the window, it runs
 // before any handler of the page.
 constexpr const char* listener = R"js(
@@ -21,19 +21,14 @@ constexpr const char* listener = R"js(
       return typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A";
     });
     if (!anchor || typeof anchor.href !== "string" || !anchor.href) return;
-    // The engine still asks for a window for a link it cannot parse ("http://[oops"), as
-    // WebKitGTK 2.50 does; once it asks for none, this check can go.
+    // Engine: WebKitGTK 2.50 (seen with 2.50.6) still asks for a window for a link it cannot
+    // parse ("http://[oops"); once it asks for none, this check can go.
     try { new URL(anchor.href); } catch (error) { return; }
     tell(anchor.href);
   }, true);
 })(__shellLinkClicked);
 delete __shellLinkClicked;
 )js";
-
-WebKitScriptWorld* watching_world() {
-    static WebKitScriptWorld* world = webkit_script_world_new(); // lives as long as the process
-    return world;
-}
 
 void tell_view(const char* address, gpointer data) {
     GRef<WebKitWebPage> page =
@@ -50,7 +45,7 @@ void tell_view(const char* address, gpointer data) {
 
 void watch_link_clicks(WebKitWebPage* page, WebKitFrame* frame) {
     GRef<JSCContext> context =
-        adopt(webkit_frame_get_js_context_for_script_world(frame, watching_world()));
+        adopt(webkit_frame_get_js_context_for_script_world(frame, private_world()));
     auto* weak_page = g_new0(GWeakRef, 1);
     g_weak_ref_init(weak_page, page);
     GRef<JSCValue> tell = adopt(jsc_value_new_function(

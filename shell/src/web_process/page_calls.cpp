@@ -2,10 +2,11 @@
 // script world of every top-level document one function that reaches the shell, and sends
 // each call as a message of the document's own page, so the shell knows the window and the
 // document a call came from without taking the page's word for either. Frames get nothing.
-#include "bridge/bridge_messages.hpp"
-#include "bridge/call_parameters.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
+#include "bridge_protocol/call_parameters.hpp"
 #include "link_clicks.hpp"
 #include "shell/gobject.hpp"
+#include "shown_documents.hpp"
 
 #include <cstring>
 #include <jsc/jsc.h>
@@ -84,7 +85,7 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
 struct Binding {
     GWeakRef page;
     GWeakRef main_frame;
-    std::string document; // the document's address when the function was made
+    std::string document; // the document's token, made with its script context
 };
 
 // Whether the main frame still shows the document whose script world made `settler`: each
@@ -152,10 +153,10 @@ void post_bytes(const char* text, JSCValue* settler, JSCValue* bytes, gpointer d
     send_call(text, settler, bytes, static_cast<Binding*>(data));
 }
 
-void give_function(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame, const char* name,
-                   GCallback callback, guint parameters) {
-    const char* document = webkit_frame_get_uri(frame);
-    auto* binding = new Binding{{}, {}, document ? document : ""};
+void give_function(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame,
+                   const std::string& document, const char* name, GCallback callback,
+                   guint parameters) {
+    auto* binding = new Binding{{}, {}, document};
     g_weak_ref_init(&binding->page, page);
     g_weak_ref_init(&binding->main_frame, frame);
     GType types[3] = {G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE};
@@ -177,8 +178,11 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     }
     GRef<JSCContext> context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    give_function(context.get(), page, frame, connect_function, G_CALLBACK(post), 2);
-    give_function(context.get(), page, frame, connect_bytes_function, G_CALLBACK(post_bytes), 3);
+    // Told before the document can call, so that the view knows it when its first call comes.
+    const std::string document = shell::announce_document(page, frame);
+    give_function(context.get(), page, frame, document, connect_function, G_CALLBACK(post), 2);
+    give_function(context.get(), page, frame, document, connect_bytes_function,
+                  G_CALLBACK(post_bytes), 3);
     shell::watch_link_clicks(page, frame);
 }
 

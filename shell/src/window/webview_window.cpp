@@ -10,6 +10,7 @@
 #include "recovery/error_page.hpp"
 #include "recovery/page_recovery.hpp"
 #include "script_worlds.hpp"
+#include "window_control/window_functions.hpp"
 
 #include <cmath>
 #include <memory>
@@ -17,6 +18,15 @@
 namespace shell {
 
 namespace {
+
+bool same_origin(const std::string& one, const char* other) {
+    using Origin = std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)>;
+    const Origin a(webkit_security_origin_new_for_uri(one.c_str()), webkit_security_origin_unref);
+    const Origin b(webkit_security_origin_new_for_uri(other), webkit_security_origin_unref);
+    const GString_ptr a_text(a ? webkit_security_origin_to_string(a.get()) : nullptr);
+    const GString_ptr b_text(b ? webkit_security_origin_to_string(b.get()) : nullptr);
+    return a_text && b_text && g_strcmp0(a_text.get(), b_text.get()) == 0;
+}
 
 int logical(double pixels) {
     return static_cast<int>(std::lround(pixels));
@@ -65,9 +75,11 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     gtk_window_set_title(window_, settings.title.c_str());
     gtk_window_set_default_size(window_, logical(settings.width), logical(settings.height));
     apply_size_limits(window_, settings);
-    gtk_window_set_resizable(window_, settings.resizable);
+    set_window_functions(window_, {.resizable = settings.resizable,
+                                   .minimizable = settings.minimizable,
+                                   .maximizable = settings.maximizable,
+                                   .closable = settings.closable});
     gtk_window_set_decorated(window_, settings.decorations);
-    gtk_window_set_deletable(window_, settings.closable);
     gtk_window_set_skip_taskbar_hint(window_, settings.skip_taskbar);
     gtk_window_set_skip_pager_hint(window_, settings.skip_taskbar);
     gtk_window_set_keep_above(window_, settings.always_on_top);
@@ -81,21 +93,6 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
     }
     if (auto icon = pixbuf_of(default_icon.width, default_icon.height, default_icon.rgba)) {
         gtk_window_set_icon(window_, icon.get());
-    }
-    if (!settings.maximizable || !settings.minimizable || !settings.closable) {
-        // The window manager's buttons and menu follow the functions a window allows, which
-        // can be set once it has a window on screen.
-        const auto functions = static_cast<GdkWMFunction>(
-            GDK_FUNC_MOVE | (settings.resizable ? GDK_FUNC_RESIZE : 0) |
-            (settings.minimizable ? GDK_FUNC_MINIMIZE : 0) |
-            (settings.maximizable && settings.resizable ? GDK_FUNC_MAXIMIZE : 0) |
-            (settings.closable ? GDK_FUNC_CLOSE : 0));
-        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                             gdk_window_set_functions(
-                                 gtk_widget_get_window(widget),
-                                 static_cast<GdkWMFunction>(GPOINTER_TO_UINT(data)));
-                         }),
-                         GUINT_TO_POINTER(functions));
     }
     if (settings.visible_on_all_workspaces) {
         gtk_window_stick(window_);
@@ -126,6 +123,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
         webkit_web_view_set_background_color(web_view_, &clear);
     }
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "notify::uri", G_CALLBACK(on_uri_changed), this);
     g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_process_ended), this);
     // Closing by the user asks the page first, so its beforeunload can keep unsaved work: the
     // question shows where the page wants one, and the view says "close" once the page may
@@ -151,7 +149,7 @@ GtkWebviewWindow::GtkWebviewWindow(const WindowSettings& settings, WebKitWebCont
                                        [this](WebKitURIRequest* request) { load(request); });
     guard_top_level_navigations(web_view_, guarded_);
     handle_page_keys(window_, [this](Reload how) { reload(how); });
-    offer_only_what_works(*this);
+    trim_context_menu(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 }
 
@@ -300,6 +298,7 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->committed_uri_ = uri ? uri : "";
+        self->shown_uri_ = self->committed_uri_;
         self->own_load_.load_ended(self->committed_uri_);
         // A question the user turned down was the last document's.
         self->close_asked_ = false;
@@ -333,6 +332,25 @@ void GtkWebviewWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
         self->first_load_done_ = true;
         self->release_held();
     }
+}
+
+void GtkWebviewWindow::on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkWebviewWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || self->shown_uri_.empty() || self->shown_uri_ == uri) {
+        return;
+    }
+    // The view names a navigation's target as soon as it starts. A document that routes
+    // itself (History API, fragment) makes its own history entry's address the view's, and
+    // never leaves its origin.
+    WebKitBackForwardListItem* entry =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    if (!entry || g_strcmp0(webkit_back_forward_list_item_get_uri(entry), uri) != 0 ||
+        !same_origin(self->shown_uri_, uri)) {
+        return;
+    }
+    self->shown_uri_ = uri;
+    self->recovery_->document_routed(self->shown_uri_);
 }
 
 void GtkWebviewWindow::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason,

@@ -49,6 +49,11 @@ class GtkWebviewWindow final : public WebviewWindow,
     // the one a navigation has only started towards.
     const std::string& committed_uri() const { return committed_uri_; }
     const std::string& uri_before_commit() const { return guarded_.uri_before_commit(); }
+    // What the user sees of it: that address as the document has since routed itself
+    // (History API, fragment); before the first commit, uri_before_commit().
+    const std::string& shown_uri() const {
+        return shown_uri_.empty() ? uri_before_commit() : shown_uri_;
+    }
     void set_opener_uri(std::string uri) { opener_uri_ = std::move(uri); }
 
     // Loads `uri` (or the whole `request`, a form's body included) as the window's own
@@ -71,6 +76,7 @@ class GtkWebviewWindow final : public WebviewWindow,
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer self);
     static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                  gpointer self);
     static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
@@ -93,6 +99,7 @@ class GtkWebviewWindow final : public WebviewWindow,
     GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list until destroyed
     WebKitWebView* web_view_ = nullptr; // owned by the window
     std::string committed_uri_;
+    std::string shown_uri_;
     std::string opener_uri_;
     bool first_commit_done_ = false;
     bool first_load_done_ = false;

@@ -24,7 +24,53 @@ def pytest_configure(config):
         config.option.dist = "loadgroup"
     if getattr(config, "workerinput", {}).get("loadgroup"):
         config.option.loadgroup = True
+    _retry_only_the_known_race(config)
     _end_rerun_readers_with_their_connection()
+
+
+# The one race a test is tried again for: an X server without a window manager now and then
+# drops a focus change or an activation, and the xdotool command waiting for it (--sync)
+# runs out of time. Any other failure fails at once; a test the race hits twice in a row
+# fails too, as it is a fault to find. Every retry is listed at the end of the run.
+KNOWN_RACES = [r"^subprocess\.TimeoutExpired: Command '\['xdotool'"]
+
+
+def _retry_only_the_known_race(config):
+    if not hasattr(config.option, "reruns"):
+        return  # the rerun plugin is not loaded (-p no:rerunfailures)
+    if not config.option.reruns:
+        config.option.reruns = 1
+    if config.option.only_rerun is None:
+        config.option.only_rerun = list(KNOWN_RACES)
+
+
+def pytest_terminal_summary(terminalreporter):
+    """Each test that was tried again, with what failed the first time, so that a retry is
+    seen in every log, a green one too."""
+    if not hasattr(terminalreporter.config.option, "reruns"):
+        return
+    first_failures = {}
+    for report in terminalreporter.stats.get("rerun", []):
+        first_failures.setdefault(report.nodeid, report)
+    terminalreporter.section("retries")
+    if not first_failures:
+        terminalreporter.line("no test was tried again")
+    for nodeid, report in first_failures.items():
+        terminalreporter.line(f"RETRIED {nodeid}\n  first failure: {_failure_of(report)}")
+
+
+def _failure_of(report):
+    """Where in the tests or the harness a report's failure came from, and its message."""
+    crash = getattr(report.longrepr, "reprcrash", None)
+    if crash is None:
+        return str(report.longrepr).splitlines()[0]
+    place = f"{crash.path}:{crash.lineno}"
+    entries = getattr(getattr(report.longrepr, "reprtraceback", None), "reprentries", [])
+    ours = [entry.reprfileloc for entry in entries if getattr(entry, "reprfileloc", None)
+            and not pathlib.Path(entry.reprfileloc.path).is_absolute()]
+    if ours:
+        place = f"{ours[-1].path}:{ours[-1].lineno}"
+    return f"{place}: {crash.message.splitlines()[0]}"
 
 
 def _end_rerun_readers_with_their_connection():

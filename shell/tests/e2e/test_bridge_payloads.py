@@ -94,9 +94,10 @@ const cases = {
 
 def test_string_answers_come_back_as_sent_long_or_short(launch, server):
     # Long string answers go as their own UTF-8 rather than as reply text; what cannot
-    # (a NUL) goes as text. A lone surrogate is no JSON the reader takes.
+    # (a NUL) goes as text. A lone surrogate is no JSON the reader takes, and the page hears why.
     launch(args=["pages", server.page("/strings", STRINGS_PAGE)])
     assert server.report(timeout=60) == {
         "ascii": "same", "utf8": "same", "nul": "same", "escapes": "same", "short": "same",
-        "lone": "refused: malformed command call: expected JSON text",
+        "lone": "refused: malformed command call: a string holds a lone surrogate, which is "
+                "not text",
     }

@@ -4,7 +4,11 @@ cannot do behind the user's back, and what the user is told."""
 import os
 import stat
 import subprocess
+import select
+import signal
+import socket
 import threading
+import time
 
 import pytest
 
@@ -308,3 +312,197 @@ def test_one_click_saves_one_file_at_most_and_asks_once_for_the_rest(
         assert files(downloads) == sorted(first + ["later.txt"])
     # What waited on the question is gone from the program's own folder either way.
     assert [p.name for p in home.rglob("waiting-downloads/*")] == []
+
+
+MIB = 1024 * 1024
+HELD_PER_FILE, HELD_PER_WINDOW = 4 * MIB, 16 * MIB
+# What may land on disk after the bound was seen and before the cut takes effect.
+IN_FLIGHT = 4 * MIB
+
+
+def endless(name, closed):
+    """An attachment that never ends, sent as fast as the connection takes it."""
+    def send(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", f'attachment; filename="{name}"')
+        handler.end_headers()
+        handler.close_connection = True
+        chunk = b"\0" * 65536
+        try:
+            while True:
+                handler.wfile.write(chunk)
+        except OSError:
+            closed.add(name)
+    return send
+
+
+def waiting_sizes(home):
+    found = []
+    for path in home.rglob("waiting-downloads/*"):
+        try:
+            found.append(path.stat().st_size)
+        except FileNotFoundError:
+            pass
+    return found
+
+
+class WaitingFiles:
+    """Watches the sizes of the waiting files, and remembers the largest seen."""
+
+    def __init__(self, home):
+        self.home, self.most_one, self.most_all = home, 0, 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+
+    def sizes(self):
+        return waiting_sizes(self.home)
+
+    def _watch(self):
+        while not self._stop.wait(0.01):
+            sizes = self.sizes()
+            self.most_one = max([self.most_one, *sizes])
+            self.most_all = max(self.most_all, sum(sizes))
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+
+
+FRAMED = 6
+
+
+@pytest.mark.parametrize("end", ["Escape", "SIGTERM"])
+def test_endless_files_framed_without_a_press_keep_a_bounded_amount(
+        launch, server, downloads, home, end):
+    closed = set()
+    for i in range(FRAMED):
+        server.routes[f"/endless/{i}"] = endless(f"endless-{i}.bin", closed)
+    for i in range(12):
+        server.routes[f"/other/{i}"] = (200, {"Content-Type": "text/plain"}, f"other {i}")
+    frames = "".join(f'<iframe src="/endless/{i}"></iframe>' for i in range(FRAMED))
+    # More of the page's own requests than a server gets connections.
+    others = ("Promise.all([...Array(12).keys()].map((i) => fetch(`/other/${i}`)"
+              ".then((r) => r.text()))).then((texts) => fetch('/report', "
+              "{ method: 'POST', body: JSON.stringify(texts) }))")
+    watched = WaitingFiles(home)
+    app = launch(args=["pages", start_page(server, frames, others)])
+    wait_until(lambda: question_titles(app) == [f"Save {FRAMED} files?"], what="the question")
+    # The page's own requests are answered while its files wait.
+    assert server.report() == [f"other {i}" for i in range(12)]
+    wait_until(lambda: len(closed) == FRAMED, timeout=60, what="every file to be cut off")
+    time.sleep(1)  # what would still arrive, if the cut did not hold
+    watched.stop()
+    assert watched.most_one <= HELD_PER_FILE + IN_FLIGHT, watched.most_one
+    assert watched.most_all <= HELD_PER_WINDOW + IN_FLIGHT, watched.most_all
+    if end == "Escape":
+        answer_question(app, f"Save {FRAMED} files\\?", "Escape")
+    else:
+        app.process.send_signal(signal.SIGTERM)
+        assert app.wait_exit(timeout=20)[0] == 0
+    wait_until(lambda: watched.sizes() == [], what="nothing left waiting")
+    assert files(downloads) == []
+
+
+BIG = bytes(range(256)) * (40 * 4096)  # 10 MiB, more than a waiting file keeps
+
+
+def big_file(cut):
+    def send(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="big.bin"')
+        handler.send_header("Content-Length", str(len(BIG)))
+        handler.end_headers()
+        try:
+            handler.wfile.write(BIG)
+        except OSError:
+            cut.set()
+    return send
+
+
+def test_a_file_cut_off_while_it_waited_is_fetched_anew_and_saved_whole(
+        launch, server, downloads, home):
+    cut = threading.Event()
+    server.routes["/big"] = big_file(cut)
+    url = start_page(server, '<iframe src="/big"></iframe>')
+    app = launch(args=["pages", url])
+    wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    assert cut.wait(30), "the waiting file was not cut off"
+    wait_until(lambda: not list(home.rglob("waiting-downloads/*")), what="the cut file to go")
+    assert server.paths().count("/big") == 1
+    answer_question(app, "Save file\\?", "alt+s")
+    wait_until(lambda: files(downloads) == ["big.bin"], what="the download")
+    assert (downloads / "big.bin").read_bytes() == BIG
+    assert server.paths().count("/big") == 2
+    assert question_titles(app) == []
+
+
+def test_a_forms_answer_cut_off_while_it_waited_is_not_sent_again(
+        launch, server, downloads, home, fake_service):
+    shown = fake_service("fake_notifications.py")
+    cut = threading.Event()
+    server.routes["/big"] = big_file(cut)
+    url = start_page(server, '<iframe name="answer"></iframe>'
+                             '<form method="post" action="/big" target="answer">'
+                             '<input name="order" value="one more"></form>',
+                     "document.forms[0].submit()")
+    app = launch(args=["pages", url])
+    wait_until(lambda: question_titles(app) == ["Save file?"], what="the question")
+    assert cut.wait(30), "the waiting file was not cut off"
+    wait_until(lambda: not list(home.rglob("waiting-downloads/*")), what="the cut file to go")
+    answer_question(app, "Save file\\?", "alt+s")
+    failure = wait_until(lambda: [n for n in shown() if n["category"] == "transfer.error"],
+                         what="the failure notice")
+    assert failure[0]["body"] == (
+        "\u201cbig.bin\u201d was not saved: the page's answer to a form was larger than 4 MiB, "
+        "more than is kept while you are asked; send the form again to save it")
+    assert [(m, p) for m, p, _ in server.requests if p == "/big"] == [("POST", "/big")]
+    assert files(downloads) == []
+
+
+def held_at(name, size, outcome, release):
+    """An attachment that sends `size` bytes at once and then the rest only when released."""
+    def send(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", f'attachment; filename="{name}"')
+        handler.send_header("Content-Length", str(size + 1))
+        handler.end_headers()
+        try:
+            handler.wfile.write(b"\0" * size)
+            handler.wfile.flush()
+            outcome[name] = "sent"
+            while not release.wait(0.1):
+                readable, _, _ = select.select([handler.connection], [], [], 0)
+                if readable and not handler.connection.recv(1, socket.MSG_PEEK):
+                    raise ConnectionResetError("let go")
+            handler.wfile.write(b"\0")
+        except OSError:
+            outcome[name] = "cut"
+    return send
+
+
+def test_files_each_within_their_share_still_keep_within_the_windows(
+        launch, server, downloads, home):
+    outcome, release = {}, threading.Event()
+    size = HELD_PER_FILE * 7 // 8
+    for i in range(FRAMED):
+        server.routes[f"/held/{i}"] = held_at(f"held-{i}.bin", size, outcome, release)
+    frames = "".join(f'<iframe src="/held/{i}"></iframe>' for i in range(FRAMED))
+    app = launch(args=["pages", start_page(server, frames)])
+    wait_until(lambda: question_titles(app) == [f"Save {FRAMED} files?"], what="the question")
+    # All send their bytes at once; those past the window's share are let go.
+    wait_until(lambda: len(outcome) == FRAMED, what="every file to be sent or cut off")
+    time.sleep(1)  # what would still arrive, if the cut did not hold
+    kept = sorted(name for name, what in outcome.items() if what == "sent")
+    assert len(kept) == HELD_PER_WINDOW // size, outcome
+    assert sum(waiting_sizes(home)) <= HELD_PER_WINDOW
+    release.set()
+    answer_question(app, f"Save {FRAMED} files\\?", "alt+s")
+    wait_until(lambda: files(downloads) == sorted(f"held-{i}.bin" for i in range(FRAMED)),
+               what="every file")
+    assert {(downloads / name).stat().st_size for name in files(downloads)} == {size + 1}
+    assert sum(path == f"/held/{i}" for i in range(FRAMED) for path in server.paths()) == (
+        FRAMED + FRAMED - len(kept)), "only the files cut off were fetched again"

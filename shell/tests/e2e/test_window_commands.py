@@ -4,6 +4,7 @@ screen and the like are requests to one. The checks read what X and the window m
 
 import json
 import queue
+import re
 
 import pytest
 
@@ -329,3 +330,53 @@ def test_close_asks_a_page_with_unsaved_work_and_destroy_does_not(launch, server
     assert app.process.poll() is None
     app.click(window, 275, 250)
     assert app.wait_exit()[0] == 0
+
+
+WINDOW_FUNCTIONS = ["resizable", "closable", "minimizable", "maximizable"]
+
+
+def wm_functions(app, window):
+    """What the window manager is given for `window`, by the window's function names (Motif
+    functions: 1 all, else 2 resize, 8 minimize, 16 maximize, 32 close)."""
+    props = app.xprop(window, "_MOTIF_WM_HINTS")
+    motif = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (\S+), (\S+),", props)
+    functions = int(motif.group(2), 0) if motif and int(motif.group(1), 0) & 1 else 1
+    return {name: bool(functions & 1) or bool(functions & bit) for name, bit in [
+        ("resizable", 2), ("closable", 32), ("minimizable", 8), ("maximizable", 16)]}
+
+
+@pytest.mark.parametrize("made_by", ["the description", "a command"])
+def test_each_window_function_is_kept_through_the_others_setters(steps, made_by):
+    """Each of the four is set off and on again; after each step every getter answers what
+    was set last, and the window manager is given just what follows (maximizing only while
+    the window is resizable too)."""
+    if made_by == "a command":
+        made = {"minimizable": False, "closable": False}
+        assert ok(steps.answer("window|create", {"options": {
+            "label": "made", "title": "Made", "url": steps.server.page("/made", "made"),
+            **made}})) is None
+        target = {"label": "made"}
+        window = wait_until(lambda: x("xdotool", "search", "--onlyvisible", "--name", "^Made$",
+                                      env=steps.app.env).stdout.split(), what="the new window")[0]
+    else:
+        made, target, window = {}, {}, steps.window
+    expected = {name: made.get(name, True) for name in WINDOW_FUNCTIONS}
+
+    def check(step):
+        answers = {name: ok(steps.answer("window|is_" + name, target))
+                   for name in WINDOW_FUNCTIONS}
+        assert answers == expected, step
+        given = dict(expected, maximizable=expected["maximizable"] and expected["resizable"])
+        wait_until(lambda: wm_functions(steps.app, window) == given,
+                   what=f"the window manager to be given {given} after {step}")
+
+    check("start")
+    for name in WINDOW_FUNCTIONS:
+        for value in (False, True):
+            assert ok(steps.answer("window|set_" + name, {**target, "value": value})) is None
+            expected[name] = value
+            check(f"set_{name} {value}")
+    for name, value in made.items():
+        assert ok(steps.answer("window|set_" + name, {**target, "value": value})) is None
+        expected[name] = value
+        check(f"set_{name} {value} again")

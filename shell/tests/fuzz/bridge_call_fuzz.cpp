@@ -3,9 +3,9 @@
 // text, and what follows that byte its raw-bytes payload; without a NUL, a call of text alone.
 // The whole input is also read as a call message's parameters, as a web process may send any.
 
-#include "bridge/call_decoding.hpp"
-#include "bridge/call_parameters.hpp"
-#include "bridge/json_reading.hpp"
+#include "bridge_protocol/call_decoding.hpp"
+#include "bridge_protocol/call_parameters.hpp"
+#include "bridge_protocol/json_reading.hpp"
 #include "shell/arguments.hpp"
 #include "shell/gobject.hpp"
 
@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_variant_new_from_data(G_VARIANT_TYPE("(ss)"), data, size, FALSE, nullptr, nullptr)));
     (void)shell::decode_call(shell::call_text_of(parameters.get()));
     auto decoded = shell::decode_call(text, bytes);
-    if (!decoded.call) {
+    if (!decoded) {
         return 0;
     }
-    const auto& call = decoded.call.value();
+    const auto& call = decoded.value();
     const shell::Arguments args(call.command, call.payload);
     for (const char* key : {"name", "path", "value", "items"}) {
         (void)args.text(key, "a borrowed string");

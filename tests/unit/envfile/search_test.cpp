@@ -1,41 +1,20 @@
 #include "fake_environment.hpp"
+#include "temp_tree.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <new>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
+using shell::Result;
 
-class Search : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "envfile-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
-        fs::remove_all(root_, ignored);
-    }
-
-    fs::path dir(const fs::path& relative) const {
-        fs::create_directories(root_ / relative);
-        return root_ / relative;
-    }
-
-    void write(const fs::path& relative, const std::string& content) const {
-        std::ofstream(root_ / relative, std::ios::binary) << content;
-    }
-
-    fs::path root_;
-};
+class Search : public TempTree {};
 
 TEST_F(Search, FindsTheFileTwoLevelsUp) {
     write(".env", "STARTUP_URL=http://example.test/\n");
@@ -59,100 +38,87 @@ TEST_F(Search, NearestFileWins) {
     EXPECT_EQ(found.value(), root_ / "a/.env");
 }
 
-TEST_F(Search, SkipsWhatIsNotARegularFile) {
-    write(".env", "A=parent\n");
+// What the search is run from, and what it says there on standard error.
+struct Said {
+    Result<fs::path> result;
+    std::string said;
+};
+
+Said load_from_working_directory(const fs::path& folder) {
+    const auto previous = fs::current_path();
+    fs::current_path(folder);
+    testing::internal::CaptureStderr();
+    auto result = envfile::load_nearest();
+    std::string said = testing::internal::GetCapturedStderr();
+    fs::current_path(previous);
+    return {std::move(result), std::move(said)};
+}
+
+TEST_F(Search, SkipsWhatIsNotARegularFileAndSaysSo) {
+    write(".env", "ENVFILE_TEST_SKIPPED=parent\n");
     dir("a/.env"); // a directory
     dir("a/b");
     ASSERT_EQ(::mkfifo((root_ / "a/b/.env").c_str(), 0600), 0);
 
-    const auto found = envfile::find_nearest(root_ / "a/b");
+    const auto [result, said] = load_from_working_directory(root_ / "a/b");
 
-    ASSERT_TRUE(found.ok()) << found.error();
-    EXPECT_EQ(found.value(), root_ / ".env");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), root_ / ".env");
+    EXPECT_STREQ(std::getenv("ENVFILE_TEST_SKIPPED"), "parent");
+    ::unsetenv("ENVFILE_TEST_SKIPPED");
+    EXPECT_EQ(said, "skipping " + (root_ / "a/b/.env").string() + ": it is a named pipe\n" +
+                        "skipping " + (root_ / "a/.env").string() + ": it is a folder\n");
 }
 
-// Whoever can put a link in the way decides what it points at, and a file of ours with their
-// content is easy to come by (a download), so no link is followed, and none is looked past.
-TEST_F(Search, RefusesASymbolicLinkWhereverItPoints) {
+// The search stops at a folder others may write either way, but only a `.env` there is worth
+// a word: with none, nothing was refused that the user meant to be used.
+TEST_F(Search, ARefusedFolderIsNamedOnlyWhenItHoldsAnEntry) {
+    write(".env", "ENVFILE_TEST_ABOVE=1\n");
+    const auto shared = dir("shared");
+    dir("shared/work");
+    fs::permissions(shared, fs::perms::others_write, fs::perm_options::add);
+
+    const auto without_entry = load_from_working_directory(shared / "work");
+    dir("shared/.env");
+    const auto with_entry = load_from_working_directory(shared / "work");
+
+    EXPECT_EQ(std::getenv("ENVFILE_TEST_ABOVE"), nullptr);
+    ASSERT_FALSE(without_entry.result.ok());
+    EXPECT_EQ(without_entry.said, "");
+    ASSERT_FALSE(with_entry.result.ok());
+    EXPECT_EQ(with_entry.said, "not looking for .env in " + shared.string() +
+                                   " or above: other users can write it\n");
+}
+
+// A huge file is refused after reading no more than the limit, and nothing of it applied.
+TEST_F(Search, RefusesAFileOverTheLimit) {
     struct Case {
         const char* name;
-        const char* target;
+        std::uintmax_t size;
+        bool taken;
     };
     const Case cases[] = {
-        {"to a file of ours", "../real"},
-        {"dangling", "missing"},
-        {"a loop", ".env"},
+        {"at the limit", envfile::largest_file, true},
+        {"one byte more", envfile::largest_file + 1, false},
+        {"3 GiB, sparse", std::uintmax_t{3} << 30, false},
     };
-    write(".env", "A=parent\n");
-    write("real", "A=linked\n");
-    dir("a");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::create_symlink(c.target, root_ / "a/.env");
+        write(".env", "A=1\n#");
+        fs::resize_file(root_ / ".env", c.size); // the rest: a comment of NUL characters
         FakeEnvironment env;
 
-        const auto result = envfile::load_nearest(root_ / "a", env);
+        const auto result = envfile::load_nearest(root_, env);
 
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(),
-                  "ignoring " + (root_ / "a/.env").string() + ": it is a symbolic link");
-        EXPECT_TRUE(env.variables.empty());
-        fs::remove(root_ / "a/.env");
-    }
-}
-
-// Who owns a folder or file of the search, who else may write it, and whether it is taken.
-struct OwnershipCase {
-    const char* name;
-    fs::perms extra;
-    int owner; // -1: ours
-    int group; // -1: ours
-    bool needs_root;
-    bool taken;
-};
-
-// The folder that holds the file decides who could have put it there, so each folder on the
-// way up is judged as the file is, and the search stops at the first that fails.
-TEST_F(Search, StopsAtAFolderOthersCouldHaveWritten) {
-    const OwnershipCase cases[] = {
-        {"ours, private", fs::perms::none, -1, -1, false, true},
-        {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
-        {"writable by everyone, sticky", fs::perms::others_write | fs::perms::sticky_bit, -1, -1,
-         false, true},
-        {"another user's", fs::perms::none, 54321, -1, true, false},
-        {"another user's, sticky", fs::perms::others_write | fs::perms::sticky_bit, 54321, -1, true,
-         false},
-        {"root's", fs::perms::none, 0, 0, true, true},
-        {"writable by a shared group", fs::perms::group_write, -1, 54321, true, false},
-        {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
-    };
-    write(".env", "A=outer\n");
-    for (const OwnershipCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needs_root && ::geteuid() != 0) {
-            continue; // only root can hand a folder to someone else
-        }
-        // The folder with the file, and one it is searched from.
-        const auto folder = dir("a");
-        dir("a/b");
-        write("a/.env", "A=inner\n");
-        fs::permissions(folder, fs::perms::owner_all | c.extra);
-        ASSERT_EQ(::chown(folder.c_str(), c.owner, c.group), 0);
-        FakeEnvironment env;
-
-        const auto result = envfile::load_nearest(root_ / "a/b", env);
-
-        EXPECT_EQ(result.ok(), c.taken);
         if (c.taken) {
-            EXPECT_EQ(env.get("A"), "inner");
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(env.get("A"), "1");
         } else {
-            EXPECT_EQ(
-                result.error().find("not looking for .env in " + folder.string() + " or above: "),
-                0u)
-                << result.error();
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(),
+                      "ignoring " + (root_ / ".env").string() + ": it is larger than 1 MiB");
             EXPECT_TRUE(env.variables.empty());
         }
-        fs::remove_all(folder);
     }
 }
 
@@ -174,8 +140,8 @@ TEST_F(Search, RefusesAFileWithAnotherNameInAFolderOthersMayWrite) {
 }
 
 TEST_F(Search, StopsAtAFolderItMayNotSearch) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
+    if (const char* why = cannot_run(Runner::not_root)) {
+        GTEST_SKIP() << why;
     }
     write(".env", "A=parent\n");
     dir("locked/inner");
@@ -208,43 +174,6 @@ TEST_F(Search, PartialLoadIsReportedButKept) {
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.error().find("line 3"), std::string::npos) << result.error();
     EXPECT_EQ(env.variables, (FakeEnvironment::Variables{{"A", "1"}, {"B", "2"}}));
-}
-
-// Entries reach every process we start, so a file someone else could write is refused and
-// the search goes no further up.
-TEST_F(Search, RefusesAFileOthersCouldHaveWritten) {
-    const OwnershipCase cases[] = {
-        {"ours, private", fs::perms::none, -1, -1, false, true},
-        {"writable by everyone", fs::perms::others_write, -1, -1, false, false},
-        {"another user's", fs::perms::none, 54321, -1, true, false},
-        {"root's", fs::perms::none, 0, 0, true, true},
-        {"writable by a shared group", fs::perms::group_write, -1, 54321, true, false},
-        {"writable by our own group", fs::perms::group_write, -1, -1, true, true},
-    };
-    for (const OwnershipCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needs_root && ::geteuid() != 0) {
-            continue; // only root can hand a file to someone else
-        }
-        write(".env", "A=outer\n");
-        dir("a");
-        write("a/.env", "A=inner\n");
-        const auto file = root_ / "a/.env";
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | c.extra);
-        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
-        FakeEnvironment env;
-
-        const auto result = envfile::load_nearest(root_ / "a", env);
-
-        EXPECT_EQ(result.ok(), c.taken);
-        if (c.taken) {
-            EXPECT_EQ(env.get("A"), "inner");
-        } else {
-            EXPECT_NE(result.error().find(file.string()), std::string::npos) << result.error();
-            EXPECT_TRUE(env.variables.empty());
-        }
-        fs::remove(file);
-    }
 }
 
 TEST_F(Search, ARefusedFileIsNamedOnStandardError) {
@@ -283,6 +212,30 @@ TEST_F(Search, LoadsIntoTheProcessEnvironmentFromTheWorkingDirectory) {
     for (const char* name : {"ENVFILE_TEST_KEPT", "ENVFILE_TEST_NEW", "ENVFILE_TEST_BAD"}) {
         ::unsetenv(name);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Start-up goes on whatever fails inside the loader, running out of memory included.
+TEST_F(Search, AFailureInsideIsAValueNotAnException) {
+    struct OutOfMemory final : envfile::Environment {
+        std::optional<std::string> get(const std::string&) const override { return std::nullopt; }
+        bool set(const std::string&, const std::string&) override { throw std::bad_alloc(); }
+    } env;
+    write(".env", "A=1\n");
+    std::istringstream input("A=1\n");
+
+    Result<fs::path> loaded = shell::Error{"not run"};
+    EXPECT_NO_THROW(loaded = envfile::load_nearest(root_, env));
+    Result<void> read = shell::Error{"not run"};
+    EXPECT_NO_THROW(read = envfile::load(input, env));
+
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().find("std::bad_alloc"), std::string::npos) << loaded.error();
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find("std::bad_alloc"), std::string::npos) << read.error();
 }
 
 } // namespace

@@ -18,6 +18,14 @@ bool unwanted(gunichar c) {
            (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// The other characters that draw nothing, and the line and paragraph separators, which the
+// engine leaves in a name while it turns format characters into '_': all stand out as '_'.
+bool shown_as_underscore(gunichar c) {
+    const GUnicodeType type = g_unichar_type(c);
+    return type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+           type == G_UNICODE_PARAGRAPH_SEPARATOR;
+}
+
 bool trimmed(gunichar c) {
     return c == '.' || g_unichar_isspace(c);
 }
@@ -57,7 +65,7 @@ std::string safe_file_name(std::string_view suggested) {
     std::u32string kept;
     for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
         if (const gunichar c = g_utf8_get_char(p); !unwanted(c)) {
-            kept.push_back(c);
+            kept.push_back(shown_as_underscore(c) ? U'_' : c);
         }
     }
     while (!kept.empty() && trimmed(kept.front())) {

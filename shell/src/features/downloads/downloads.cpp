@@ -4,6 +4,7 @@
 #include "downloads/download_notice.hpp"
 #include "downloads/download_question.hpp"
 #include "downloads/download_requests.hpp"
+#include "downloads/waiting_allowance.hpp"
 #include "folders/directories.hpp"
 #include "folders/user_folders.hpp"
 #include "user_presses.hpp"
@@ -25,6 +26,8 @@ namespace {
 constexpr const char* requests_key = "shell-download-requests";
 constexpr const char* watched_key = "shell-downloads-watched";
 constexpr const char* popup_load_key = "shell-downloads-popup-load";
+constexpr const char* allowance_key = "shell-downloads-waiting-allowance";
+constexpr const char* fetched_anew_key = "shell-download-fetched-anew";
 constexpr gint64 progress_interval = G_USEC_PER_SEC;
 constexpr unsigned most_numbers = 1000;
 
@@ -149,12 +152,32 @@ bool copy_without_replacing(const std::string& from, const std::string& to) {
     return false;
 }
 
+// What the downloads waiting on `window`'s question may keep, shared by them all.
+std::shared_ptr<WaitingAllowance> waiting_allowance_of(GtkWindow* window) {
+    auto* held = static_cast<std::shared_ptr<WaitingAllowance>*>(
+        g_object_get_data(G_OBJECT(window), allowance_key));
+    if (!held) {
+        held = new std::shared_ptr<WaitingAllowance>(std::make_shared<WaitingAllowance>());
+        g_object_set_data_full(G_OBJECT(window), allowance_key, held, [](gpointer data) {
+            delete static_cast<std::shared_ptr<WaitingAllowance>*>(data);
+        });
+    }
+    return *held;
+}
+
+// Only a plain request can be made again; sending a form again would repeat what it did.
+bool can_fetch_again(WebKitURIRequest* request) {
+    const char* method = webkit_uri_request_get_http_method(request);
+    return !method || g_str_equal(method, "GET");
+}
+
 class Transfer {
   public:
     Transfer(ApplicationInterface& app, WebKitDownload* download, bool user_started)
         : app_(app), download_(download), approved_(user_started), notice_(app.notifier()),
           last_shown_(g_get_monotonic_time()) {}
     ~Transfer() {
+        stop_waiting();
         if (partial_ && !approved_) {
             g_unlink(partial_->c_str());
         }
@@ -187,6 +210,7 @@ class Transfer {
         if (!begin() || approved_) {
             return;
         }
+        allowance_ = waiting_allowance_of(window->gtk_window());
         const std::shared_ptr<WebKitDownload> held = retain(download_);
         ask_to_save(window->gtk_window(), origin_of(window->committed_uri()), name_,
                     [held](bool save) {
@@ -197,9 +221,14 @@ class Transfer {
                     });
     }
 
-    // A download done within the first interval says only that it is done; one that has all
-    // its bytes is about to say so.
+    // A waiting download past its share is dropped. A download done within the first
+    // interval says only that it is done; one that has all its bytes is about to say so.
     void received() {
+        if (allowance_ &&
+            !allowance_->hold(held_, webkit_download_get_received_data_length(download_))) {
+            drop_while_waiting();
+            return;
+        }
         const gint64 now = g_get_monotonic_time();
         const double fraction = webkit_download_get_estimated_progress(download_);
         if (!approved_ || now - last_shown_ < progress_interval || fraction >= 1.0) {
@@ -243,9 +272,10 @@ class Transfer {
 
   private:
     void answered(bool save) {
+        stop_waiting();
         if (!save) {
-            // The engine cannot cancel what has ended.
-            if (!complete_ && !failed_) {
+            // The engine cannot cancel what has ended, or was dropped already.
+            if (!complete_ && !failed_ && !cancelled_) {
                 quietly_cancel();
             }
             if (partial_) {
@@ -255,11 +285,55 @@ class Transfer {
             return;
         }
         approved_ = true;
-        if (failure_) {
+        if (dropped_) {
+            fetch_again();
+        } else if (failure_) {
             notice_.failed(name_, *failure_);
         } else if (complete_) {
             finished();
         }
+    }
+
+    void stop_waiting() {
+        if (allowance_) {
+            allowance_->give_back(held_);
+            allowance_.reset();
+        }
+    }
+
+    // Past its share the file goes, and with it the connection, which the page's own
+    // requests may need; Save fetches it anew.
+    void drop_while_waiting() {
+        stop_waiting();
+        dropped_ = true;
+        quietly_cancel();
+        if (partial_) {
+            g_unlink(partial_->c_str());
+            release_partial();
+        }
+    }
+
+    void fetch_again() {
+        WebKitURIRequest* request = webkit_download_get_request(download_);
+        WebKitWebView* view = webkit_download_get_web_view(download_);
+        if (!request || !can_fetch_again(request)) {
+            notice_.failed(name_, "the page's answer to a form was larger than " +
+                                      std::to_string(WaitingAllowance::most_per_download >> 20) +
+                                      " MiB, more than is kept while you are asked; send the "
+                                      "form again to save it");
+            return;
+        }
+        if (!view) {
+            notice_.failed(name_, "the page that started it is gone");
+            return;
+        }
+        // Ours until it ends: the engine's own reference may not last that long.
+        WebKitDownload* again =
+            webkit_web_view_download_uri(view, webkit_uri_request_get_uri(request));
+        g_object_set_data(G_OBJECT(again), fetched_anew_key, GINT_TO_POINTER(1));
+        g_signal_connect_after(again, "finished",
+                               G_CALLBACK(+[](WebKitDownload* self) { g_object_unref(self); }),
+                               nullptr);
     }
 
     GtkWebviewWindow* window_of_download() const {
@@ -340,6 +414,10 @@ class Transfer {
     bool complete_ = false;
     bool failed_ = false;
     bool cancelled_ = false;
+    // While it waits for the question: what it may keep, and what it keeps.
+    std::shared_ptr<WaitingAllowance> allowance_;
+    std::uint64_t held_ = 0;
+    bool dropped_ = false; // past its share before the answer came
 };
 
 Transfer* transfer_of(WebKitDownload* download) {
@@ -352,7 +430,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     DownloadRequests* requests = view ? requests_of(view) : nullptr;
-    const bool user_started = requests && uri && requests->take_unasked(uri);
+    // A file fetched anew was saved by the user's answer.
+    const bool user_started = g_object_get_data(G_OBJECT(download), fetched_anew_key) ||
+                              (requests && uri && requests->take_unasked(uri));
     g_object_set_data_full(G_OBJECT(download), Transfer::transfer_key,
                            new Transfer(app, download, user_started),
                            [](gpointer transfer) { delete static_cast<Transfer*>(transfer); });

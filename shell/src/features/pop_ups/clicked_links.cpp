@@ -1,6 +1,7 @@
 #include "pop_ups/clicked_links.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
+#include "command_bridge/command_bridge.hpp"
 
 #include <memory>
 #include <utility>
@@ -49,16 +50,28 @@ Module* link_module_for(const ApplicationInterface& app, const std::string& addr
     return nullptr;
 }
 
+// Alt and Meta give a click a meaning of its own (the engine's download, the desktop's move).
+constexpr guint not_for_us = GDK_MOD1_MASK | GDK_META_MASK;
+// Super and Hyper do too, but the engine leaves them out of a navigation's modifiers: they
+// are read from the press itself.
+constexpr guint left_out_by_engine = GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_MOD4_MASK;
+
+// What the shell's part in the page's process said the user's own click in the top-level
+// document activated, since the user's last press: nothing else counts as the user's link.
+struct Noted {
+    std::string link;
+    bool held_super = false; // or Hyper, at the user's last press
+};
+
 // A link the user clicked in the top-level document of a window of the description, aimed
 // at a new window and leading to another origin: the engine says the user's input started the
 // navigation, and the shell's own part in the page's process saw the engine's trusted click on
 // that very link there, with the main button or a key, and neither Alt nor Super held.
 Module* clicked_link_module(const ApplicationInterface& app, const GtkWebviewWindow& window,
                             WebKitNavigationAction* action, const std::string& address,
-                            const std::string& clicked) {
-    constexpr guint not_for_us =
-        GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_MOD4_MASK;
-    if (clicked.empty() || clicked != address || !is_description_window(app, window.label()) ||
+                            const Noted& clicked) {
+    if (clicked.link.empty() || clicked.link != address || clicked.held_super ||
+        !is_description_window(app, window.label()) ||
         webkit_navigation_action_get_navigation_type(action) !=
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
         !webkit_navigation_action_is_user_gesture(action) ||
@@ -72,10 +85,17 @@ Module* clicked_link_module(const ApplicationInterface& app, const GtkWebviewWin
 
 constexpr const char* noted_key = "shell-clicked-link";
 
-// What the shell's part in the page's process said the user's own click in the top-level
-// document activated, since the user's last press: nothing else counts as the user's link.
-std::string* noted(WebKitWebView* view) {
-    return static_cast<std::string*>(g_object_get_data(G_OBJECT(view), noted_key));
+Noted* noted(WebKitWebView* view) {
+    return static_cast<Noted*>(g_object_get_data(G_OBJECT(view), noted_key));
+}
+
+gboolean on_press(GtkWidget* view, GdkEvent* event, gpointer) {
+    GdkModifierType state{};
+    if (Noted* clicked = noted(WEBKIT_WEB_VIEW(view));
+        clicked && gdk_event_get_state(event, &state)) {
+        clicked->held_super = (state & left_out_by_engine) != 0;
+    }
+    return FALSE;
 }
 
 gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpointer) {
@@ -84,8 +104,8 @@ gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     }
     GVariant* parameters = webkit_user_message_get_parameters(message);
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
-        if (std::string* link = noted(view)) {
-            *link = g_variant_get_string(parameters, nullptr);
+        if (Noted* clicked = noted(view)) {
+            clicked->link = g_variant_get_string(parameters, nullptr);
         }
     }
     return TRUE;
@@ -95,47 +115,37 @@ gboolean on_page_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 
 void watch_clicked_links(GtkWebviewWindow& window) {
     WebKitWebView* view = window.web_view();
-    g_object_set_data_full(G_OBJECT(view), noted_key, new std::string,
-                           [](gpointer data) { delete static_cast<std::string*>(data); });
+    g_object_set_data_full(G_OBJECT(view), noted_key, new Noted,
+                           [](gpointer data) { delete static_cast<Noted*>(data); });
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), nullptr);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(on_press), nullptr);
 }
 
 void forget_clicked_link(WebKitWebView* view) {
-    if (std::string* link = noted(view)) {
-        link->clear();
+    if (Noted* clicked = noted(view)) {
+        clicked->link.clear();
     }
 }
 
 Module* take_clicked_link(const ApplicationInterface& app, const GtkWebviewWindow& window,
                           WebKitNavigationAction* action, const std::string& address) {
-    std::string* link = noted(window.web_view());
-    const std::string clicked = link ? std::exchange(*link, {}) : std::string();
+    Noted* noted_now = noted(window.web_view());
+    const Noted clicked = noted_now ? std::exchange(*noted_now, {}) : Noted{};
     return clicked_link_module(app, window, action, address, clicked);
 }
 
 // Judged by the module's own scope, as the user's click, never by what the page may call.
 void open_clicked_link(ApplicationInterface& app, const GtkWebviewWindow& window, Module& module,
                        const std::string& address) {
-    const std::string key =
-        "plugin:" + std::string(module.name()) + "|" + module.external_address_command();
-    ModuleCall call{module.external_address_command(),
-                    nlohmann::json{{"url", address}},
-                    access::Caller{window.label(), window.label(), window.committed_uri(), false},
-                    Resolver([address](Reply reply) {
-                        if (!reply.ok) {
-                            g_message("not opening %s: %s", address.c_str(), reply.error.c_str());
-                        }
-                    }),
-                    nullptr,
-                    app.access_rules().module_scope(module.name()),
-                    app.running()};
-    try {
-        if (!module.handle(call)) {
-            call.resolver.reject("Command " + key + " not found");
-        }
-    } catch (const std::exception& error) {
-        g_warning("command %s failed: %s", key.c_str(), error.what());
-    }
+    call_for_page(app, window,
+                  "plugin:" + std::string(module.name()) + "|" + module.external_address_command(),
+                  nlohmann::json{{"url", address}}, Resolver([address](Reply reply) {
+                      if (!reply.ok) {
+                          g_message("not opening %s: %s", address.c_str(), reply.error.c_str());
+                      }
+                  }),
+                  Judged::ByModuleScope);
 }
 
 } // namespace shell

@@ -1,12 +1,13 @@
 #include "pop_ups/new_windows.hpp"
 
 #include "assets/builtin_address.hpp"
-#include "bridge/command_bridge.hpp"
+#include "command_bridge/command_bridge.hpp"
 #include "pop_ups/clicked_links.hpp"
 #include "pop_ups/pop_up_title.hpp"
 #include "user_presses.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct Opener {
     ApplicationInterface* app;
     PopUpRule* rule;
     std::string label;
+    // For a pop-up's title: the last page in it with an origin of its own, at first the
+    // opener's, which is who made a page that has none (about:blank, data:).
+    std::shared_ptr<std::string> creator = {};
 };
 
 // Schemes the engine shows itself; any other (mailto:, tel:, ...) belongs to the desktop.
@@ -87,8 +91,10 @@ void retitle(WebKitWebView* view, const Opener& popup) {
         return;
     }
     const char* title = webkit_web_view_get_title(view);
-    const std::string& address = window->uri_before_commit();
-    gtk_window_set_title(window->gtk_window(), pop_up_title(address, title ? title : "").c_str());
+    const std::string& address = window->shown_uri();
+    gtk_window_set_title(
+        window->gtk_window(),
+        pop_up_title(address, title ? title : "", popup.creator ? *popup.creator : "").c_str());
 }
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -97,9 +103,15 @@ void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
 
 // Connected after the window's own handler, so the committed address is the new page's.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        retitle(view, *static_cast<Opener*>(data));
+    if (event != WEBKIT_LOAD_COMMITTED) {
+        return;
     }
+    const auto& popup = *static_cast<Opener*>(data);
+    if (GtkWebviewWindow* window = popup.app->window_labelled(popup.label);
+        window && has_own_origin(window->committed_uri())) {
+        *popup.creator = window->committed_uri();
+    }
+    retitle(view, popup);
 }
 
 void connect(WebKitWebView* view, const char* signal, GCallback handler, Opener opener) {
@@ -155,11 +167,14 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     gtk_window_set_destroy_with_parent(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
     WebKitWebView* popup_view = popup->web_view();
-    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show),
-            {&app, &rule, settings.label});
-    connect(popup_view, "notify::title", G_CALLBACK(on_title), {&app, &rule, settings.label});
-    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), {&app, &rule, settings.label});
-    retitle(popup_view, {&app, &rule, settings.label});
+    const Opener titled{&app, &rule, settings.label,
+                        std::make_shared<std::string>(opener->committed_uri())};
+    connect(popup_view, "ready-to-show", G_CALLBACK(on_ready_to_show), titled);
+    connect(popup_view, "notify::title", G_CALLBACK(on_title), titled);
+    // After the window's own handler, which follows the page's routing.
+    connect(popup_view, "notify::uri", G_CALLBACK(on_title), titled);
+    connect(popup_view, "load-changed", G_CALLBACK(on_load_changed), titled);
+    retitle(popup_view, titled);
     rule.opened(asking.label, settings.label);
     g_signal_connect_data(
         window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

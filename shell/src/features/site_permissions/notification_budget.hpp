@@ -1,5 +1,6 @@
 #pragma once
-// How many notifications one document may show: enough for any chat client or build page, but
+// How many notifications one origin may show in one window, whatever documents of it come
+// and go there: enough for any chat client or build page, but
 // not a flood over the desktop (an allowed page once sent thousands in seconds).
 
 #include <chrono>

@@ -193,12 +193,11 @@ class ViewPermissions {
         for (const GRef<WebKitNotification>& notification : std::exchange(notices_, {})) {
             g_signal_handlers_disconnect_by_data(notification.get(), this);
         }
-        notice_budget_ = {};
     }
 
-    // The document's notifications on the desktop, oldest first, within its budget.
+    // The window's notifications on the desktop, oldest first, within its origin's budget.
     bool admit_notice(WebKitNotification* notification) {
-        if (!notice_budget_.admit(NotificationBudget::Clock::now())) {
+        if (!notice_budgets_[origin_].admit(NotificationBudget::Clock::now())) {
             return false;
         }
         if (notices_.size() >= NotificationBudget::most_at_once) {
@@ -286,7 +285,9 @@ class ViewPermissions {
     std::map<std::string, bool> page_answers_;
     std::deque<Waiting> waiting_;
     std::unique_ptr<PermissionDialog> dialog_;
-    NotificationBudget notice_budget_;
+    // By origin, not document: a page that reloads itself starts on what it has spent. Only
+    // origins that may notify have one.
+    std::map<std::string, NotificationBudget> notice_budgets_;
     std::deque<GRef<WebKitNotification>> notices_;
 };
 

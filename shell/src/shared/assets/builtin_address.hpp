@@ -2,15 +2,13 @@
 // Which addresses are the shell's own built-in content, and where a window's top-level
 // document may go from what it shows.
 
+#include "shell/assets.hpp"
 #include "shell/result.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace shell {
-
-inline constexpr std::string_view builtin_scheme = "app";
-inline constexpr std::string_view builtin_origin = "app://localhost";
 
 // The shell counts a page as its own when it comes from the built-in content: the private
 // scheme on its one host, with no port and no user name.

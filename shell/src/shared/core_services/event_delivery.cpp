@@ -1,6 +1,6 @@
 #include "core_services/event_delivery.hpp"
 
-#include "bridge/bridge_messages.hpp"
+#include "bridge_protocol/bridge_messages.hpp"
 #include "shell/json_text.hpp"
 
 #include <string>

@@ -7,11 +7,11 @@ namespace shell {
 namespace {
 
 // A state the first instance's action group carries on the bus, for later starts to read.
-constexpr const char* start_up_address_action = "start-up-address";
+constexpr const char* startup_address_action = "start-up-address";
 
 } // namespace
 
-SingleInstance::SingleInstance(std::string_view identifier, const std::string& start_up_address) {
+SingleInstance::SingleInstance(std::string_view identifier, const std::string& startup_address) {
     const std::string id(identifier);
     if (!g_application_id_is_valid(id.c_str())) {
         return;
@@ -25,9 +25,9 @@ SingleInstance::SingleInstance(std::string_view identifier, const std::string& s
         return;
     }
     if (!g_application_get_is_remote(G_APPLICATION(app_.get()))) {
-        if (!start_up_address.empty()) {
+        if (!startup_address.empty()) {
             GRef<GSimpleAction> offered = adopt(g_simple_action_new_stateful(
-                start_up_address_action, nullptr, g_variant_new_string(start_up_address.c_str())));
+                startup_address_action, nullptr, g_variant_new_string(startup_address.c_str())));
             g_simple_action_set_enabled(offered.get(), FALSE); // a state to read, nothing to do
             g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(offered.get()));
         }
@@ -47,12 +47,12 @@ SingleInstance::SingleInstance(std::string_view identifier, const std::string& s
     }
 }
 
-std::optional<std::string> SingleInstance::first_start_up_address() const {
+std::optional<std::string> SingleInstance::first_startup_address() const {
     if (first_ || !app_) {
         return std::nullopt;
     }
     GVariant_ptr state(
-        g_action_group_get_action_state(G_ACTION_GROUP(app_.get()), start_up_address_action));
+        g_action_group_get_action_state(G_ACTION_GROUP(app_.get()), startup_address_action));
     if (!state || !g_variant_is_of_type(state.get(), G_VARIANT_TYPE_STRING)) {
         return std::nullopt;
     }

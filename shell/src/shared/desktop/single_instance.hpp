@@ -15,9 +15,9 @@ class SingleInstance {
   public:
     // Claims the application's name on the session bus. With no bus, or an identifier the
     // bus cannot carry, the program runs on its own, as it would without this. The first
-    // instance offers `start_up_address` (the address it was started for, if any) to later
+    // instance offers `startup_address` (the address it was started for, if any) to later
     // starts, so that one started for another address can say that it was not taken.
-    SingleInstance(std::string_view identifier, const std::string& start_up_address);
+    SingleInstance(std::string_view identifier, const std::string& startup_address);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -26,7 +26,7 @@ class SingleInstance {
     bool is_first() const { return first_; }
 
     // In a later start: the address the first instance was started for, as it offers it.
-    std::optional<std::string> first_start_up_address() const;
+    std::optional<std::string> first_startup_address() const;
 
     // Runs in the first instance each time a later start asks it to come forward.
     void on_later_start(std::function<void()> come_forward);

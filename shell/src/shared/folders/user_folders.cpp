@@ -1,5 +1,7 @@
 #include "folders/user_folders.hpp"
 
+#include "shell/file_descriptor.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,23 +16,6 @@ namespace {
 std::string below(const char* base, std::string_view identifier) {
     return std::string(base) + "/" + std::string(identifier);
 }
-
-class OpenFolder {
-  public:
-    explicit OpenFolder(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 Error failed(const std::string& what, const std::string& folder) {
     return Error{"cannot " + what + " " + folder + ": " + std::strerror(errno)};
@@ -53,7 +38,7 @@ Result<void> keep_private(const std::string& folder) {
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         return failed("make", folder);
     }
-    const OpenFolder open(folder);
+    const FileDescriptor open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (open.get() < 0 || ::fstat(open.get(), &info) != 0) {
         return failed("look at", folder);

@@ -137,8 +137,9 @@ Result<void> MenuState::popup(WebviewWindow& window, const MenuEntry& menu,
     });
     // A page's call comes with no input event, which the toolkit needs to place the menu and
     // to take the pointer for it: one is made here, at the pointer or the page's position.
-    // Toolkit: GTK 3's gtk_menu_popup_at_*() take both from the triggering event; this can
-    // go once the toolkit places a menu and grabs the pointer without one.
+    // Toolkit: GTK 3.24 (seen with 3.24.38): gtk_menu_popup_at_*() take both from the
+    // triggering event; this can go once the toolkit places a menu and grabs the pointer
+    // without one.
     GtkWidget* top = GTK_WIDGET(window.gtk_window());
     GdkWindow* surface = gtk_widget_get_window(top);
     GdkDevice* pointer =

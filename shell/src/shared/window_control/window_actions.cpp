@@ -3,6 +3,7 @@
 #include "images/image_resource.hpp"
 #include "images/rgba_colour.hpp"
 #include "shell/arguments.hpp"
+#include "window_control/window_functions.hpp"
 #include "window_control/window_options.hpp"
 #include "window_control/window_target.hpp"
 
@@ -125,34 +126,11 @@ Result<void> set_limit_pair(const Target& t, const Arguments& args, bool minimum
     return {};
 }
 
-// What the window manager offers for a window (its buttons and menu). GTK 3 has no switch
-// for maximizing and minimizing, so the shell keeps them and sets the functions itself.
-bool wm_flag(const Target& t, const char* key, bool WindowSettings::*setting) {
-    if (gpointer kept = g_object_get_data(G_OBJECT(t.gtk), key)) {
-        return GPOINTER_TO_INT(kept) == 2;
-    }
-    for (const WindowSettings& settings : t.call.app.description().windows) {
-        if (settings.label == t.window.label()) {
-            return settings.*setting;
-        }
-    }
-    return true;
-}
-
-void apply_wm_functions(const Target& t) {
-    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(t.gtk));
-    if (surface == nullptr) {
-        return;
-    }
-    const bool resizable = gtk_window_get_resizable(t.gtk);
-    const int functions =
-        GDK_FUNC_MOVE | (resizable ? GDK_FUNC_RESIZE : 0) |
-        (wm_flag(t, "shell-minimizable", &WindowSettings::minimizable) ? GDK_FUNC_MINIMIZE : 0) |
-        (resizable && wm_flag(t, "shell-maximizable", &WindowSettings::maximizable)
-             ? GDK_FUNC_MAXIMIZE
-             : 0) |
-        (gtk_window_get_deletable(t.gtk) ? GDK_FUNC_CLOSE : 0);
-    gdk_window_set_functions(surface, static_cast<GdkWMFunction>(functions));
+// One of the window's functions changed, the others as they were.
+template <typename Change> void change_functions(const Target& t, Change change) {
+    WindowFunctions functions = window_functions(t.gtk);
+    change(functions);
+    set_window_functions(t.gtk, functions);
 }
 
 // The kit's setters, on the window the call names.
@@ -345,29 +323,25 @@ CommandResult set_decorations(ModuleCall& call) {
 
 CommandResult set_resizable(ModuleCall& call) {
     return window_flag(call, [](const Target& t, bool on) {
-        gtk_window_set_resizable(t.gtk, on);
-        apply_wm_functions(t);
+        change_functions(t, [on](WindowFunctions& f) { f.resizable = on; });
     });
 }
 
 CommandResult set_closable(ModuleCall& call) {
     return window_flag(call, [](const Target& t, bool on) {
-        gtk_window_set_deletable(t.gtk, on);
-        apply_wm_functions(t);
+        change_functions(t, [on](WindowFunctions& f) { f.closable = on; });
     });
 }
 
 CommandResult set_maximizable(ModuleCall& call) {
     return window_flag(call, [](const Target& t, bool on) {
-        g_object_set_data(G_OBJECT(t.gtk), "shell-maximizable", GINT_TO_POINTER(on ? 2 : 1));
-        apply_wm_functions(t);
+        change_functions(t, [on](WindowFunctions& f) { f.maximizable = on; });
     });
 }
 
 CommandResult set_minimizable(ModuleCall& call) {
     return window_flag(call, [](const Target& t, bool on) {
-        g_object_set_data(G_OBJECT(t.gtk), "shell-minimizable", GINT_TO_POINTER(on ? 2 : 1));
-        apply_wm_functions(t);
+        change_functions(t, [on](WindowFunctions& f) { f.minimizable = on; });
     });
 }
 

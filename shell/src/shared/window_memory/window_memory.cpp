@@ -1,6 +1,7 @@
 #include "window_memory/window_memory.hpp"
 
 #include "shell/gobject.hpp"
+#include "window_memory/state_file.hpp"
 
 #include <cmath>
 #include <gdk/gdkx.h>
@@ -70,11 +71,8 @@ void WindowMemory::load_once() {
     if (std::exchange(loaded_, true)) {
         return;
     }
-    gchar* raw = nullptr;
-    gsize size = 0;
-    if (g_file_get_contents(file_.c_str(), &raw, &size, nullptr)) {
-        GString_ptr text(raw);
-        states_ = read_window_states(std::string_view(text.get(), size));
+    if (const auto text = read_state_file(file_)) {
+        states_ = read_window_states(*text);
     }
     written_ = states_;
 }
@@ -232,10 +230,9 @@ void WindowMemory::save() {
     if (states_ == written_) {
         return;
     }
-    GString_ptr folder(g_path_get_dirname(file_.c_str()));
-    if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
-        g_warning("cannot keep the window sizes: cannot make %s: %s", folder.get(),
-                  g_strerror(errno));
+    const GString_ptr folder(g_path_get_dirname(file_.c_str()));
+    if (auto usable = private_state_folder(folder.get()); !usable) {
+        g_warning("cannot keep the window sizes: %s", usable.error().c_str());
         return;
     }
     const std::string text = window_states_text(states_);

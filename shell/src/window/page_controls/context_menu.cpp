@@ -39,7 +39,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
 
 } // namespace
 
-void offer_only_what_works(GtkWebviewWindow& window) {
+void trim_context_menu(GtkWebviewWindow& window) {
     g_signal_connect(window.web_view(), "context-menu", G_CALLBACK(on_context_menu), &window);
 }
 

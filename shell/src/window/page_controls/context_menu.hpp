@@ -9,6 +9,6 @@ class GtkWebviewWindow;
 
 // Back and Forward go where the window may not (its built-in loading page, once a page from
 // elsewhere replaced it): the navigation would be refused, so they are not offered.
-void offer_only_what_works(GtkWebviewWindow& window);
+void trim_context_menu(GtkWebviewWindow& window);
 
 } // namespace shell

@@ -21,10 +21,18 @@ bool is_certificate_question(WebKitAuthenticationRequest* request) {
 }
 
 EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
+    sign_ins_ = std::make_unique<SignInPrompts>(view, [this] {
+        const bool was = asking();
+        signing_in_ = sign_ins_->asking();
+        changed(was);
+    });
     g_signal_connect(view, "authenticate",
                      G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request,
                                     gpointer data) -> gboolean {
                          auto* self = static_cast<EnginePrompts*>(data);
+                         if (self->sign_ins_->take(request)) {
+                             return TRUE;
+                         }
                          if (is_certificate_question(request)) {
                              // Asked in dialogs of the window, which say so themselves: the
                              // engine keeps the request until its load ends.
@@ -68,6 +76,7 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
 }
 
 EnginePrompts::~EnginePrompts() {
+    sign_ins_.reset();
     watch_sign_in(nullptr);
     for (GObject* request : elsewhere_) {
         g_object_weak_unref(request, on_request_gone, this);

@@ -3,10 +3,12 @@
 // sign-in, a script's dialog, a file or colour chooser, a list's menu, a print dialog, a
 // permission question. Whatever would hide it or cut it short asks here first.
 
+#include "recovery/sign_in_prompts.hpp"
 #include "shell/gobject.hpp"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <webkit2/webkit2.h>
 
@@ -27,7 +29,7 @@ class EnginePrompts {
     EnginePrompts(const EnginePrompts&) = delete;
     EnginePrompts& operator=(const EnginePrompts&) = delete;
 
-    bool asking() const { return in_view_ || !elsewhere_.empty(); }
+    bool asking() const { return in_view_ || !elsewhere_.empty() || signing_in_; }
     unsigned listen(Listener listener);
     void stop_listening(unsigned id);
 
@@ -36,8 +38,9 @@ class EnginePrompts {
     void begin_elsewhere(GObject* request);
 
   private:
-    // The engine draws a sign-in or a script's dialog inside the view, as the view's one
-    // child, and takes it out when it is answered; a sign-in may be cancelled instead.
+    // The engine draws what it asks itself (a script's dialog, a sign-in we leave to it)
+    // inside the view, as the view's one child, and takes it out when it is answered; a
+    // sign-in may be cancelled instead.
     void begin_in_view();
     void watch_sign_in(WebKitAuthenticationRequest* request);
     bool cancel_sign_in_on(const GdkEventKey* event);
@@ -46,6 +49,10 @@ class EnginePrompts {
     void changed(bool was_asking);
 
     GRef<WebKitWebView> view_;
+    // Sign-ins with a user name and password are asked in a dialog of ours, which names who
+    // asks; the engine draws the rest.
+    std::unique_ptr<SignInPrompts> sign_ins_;
+    bool signing_in_ = false;
     GRef<WebKitAuthenticationRequest> sign_in_;
     bool in_view_ = false;
     std::set<GObject*> elsewhere_; // weakly held

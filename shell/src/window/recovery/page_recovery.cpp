@@ -20,6 +20,10 @@ std::string_view without_query(std::string_view uri) {
     return uri.substr(0, uri.find_first_of("?#"));
 }
 
+std::string_view without_fragment(std::string_view uri) {
+    return uri.substr(0, uri.find('#'));
+}
+
 // Whether sending the request again would send data with it (a form's POST): such a load
 // is neither cut off by us nor repeated without asking.
 bool carries_body(WebKitURIRequest* request) {
@@ -167,6 +171,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         self->sign_in_.reset();
         self->committed_form_ = std::move(self->loading_form_);
         self->committed_address_ = address;
+        self->routed_from_form_.clear();
         if (without_query(address) != error_page_uri) {
             // A page of its own replaced the error page: nothing is left to try again.
             self->shown_.reset();
@@ -491,9 +496,25 @@ void PageRecovery::ask_to_resend(WebKitURIRequest* form, std::function<void()> r
         });
 }
 
+void PageRecovery::document_routed(const std::string& address) {
+    // The entry a form's answer routes to holds no form: reloading it asks for the address
+    // alone, as browsers do (the engine would post the form to it). A fragment stays on the
+    // answer.
+    if (committed_form_ && without_fragment(address) != without_fragment(committed_address_)) {
+        committed_form_.reset();
+        routed_from_form_ = address;
+    } else if (!routed_from_form_.empty()) {
+        routed_from_form_ = address;
+    }
+}
+
 bool PageRecovery::take_reload() {
     if (shown_ && showing_error_page()) {
         act_on_button();
+        return true;
+    }
+    if (!routed_from_form_.empty()) {
+        load_address(routed_from_form_);
         return true;
     }
     if (committed_form_) {

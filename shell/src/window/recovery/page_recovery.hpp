@@ -42,6 +42,9 @@ class PageRecovery {
     // a plain reload will do.
     bool take_reload();
 
+    // The document shown changed its own address to `address` (History API, fragment).
+    void document_routed(const std::string& address);
+
     // What the engine asks the user in this view.
     EnginePrompts& prompts() { return *prompts_; }
 
@@ -100,6 +103,7 @@ class PageRecovery {
     GRef<WebKitURIRequest> committed_form_; // the page on screen is this form's answer
     std::unique_ptr<ResendQuestion> resend_question_;
     std::string committed_address_;
+    std::string routed_from_form_; // where a form's answer shown has routed itself, if it has
     RetryDelay retry_delay_;
     ReloadBudget reload_budget_;
     guint retry_source_ = 0;

@@ -7,6 +7,7 @@
 #include "window_control/theme.hpp"
 #include "window_control/window_actions.hpp"
 #include "window_control/window_creation.hpp"
+#include "window_control/window_functions.hpp"
 #include "window_control/window_target.hpp"
 
 #include <algorithm>
@@ -202,8 +203,6 @@ class WindowModule final : public Module {
 
   private:
     std::shared_ptr<CoreServices> services_;
-    // GTK 3 has no switch of its own for maximizing and minimizing: a resizable window can be
-    // maximized, and any normal top-level window minimized.
     const CommandTable commands_ = {
         {"title", on_window([](GtkWindow* w) {
              const char* title = gtk_window_get_title(w);
@@ -222,19 +221,14 @@ class WindowModule final : public Module {
         {"is_focused", on_window([](GtkWindow* w) { return gtk_window_is_active(w) != FALSE; })},
         {"is_decorated",
          on_window([](GtkWindow* w) { return gtk_window_get_decorated(w) != FALSE; })},
-        {"is_resizable",
-         on_window([](GtkWindow* w) { return gtk_window_get_resizable(w) != FALSE; })},
-        {"is_closable",
-         on_window([](GtkWindow* w) { return gtk_window_get_deletable(w) != FALSE; })},
+        {"is_resizable", on_window([](GtkWindow* w) { return window_functions(w).resizable; })},
+        {"is_closable", on_window([](GtkWindow* w) { return window_functions(w).closable; })},
         {"is_visible",
          on_window([](GtkWindow* w) { return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE; })},
         {"is_enabled",
          on_window([](GtkWindow* w) { return gtk_widget_get_sensitive(GTK_WIDGET(w)) != FALSE; })},
-        {"is_maximizable",
-         on_window([](GtkWindow* w) { return gtk_window_get_resizable(w) != FALSE; })},
-        {"is_minimizable", on_window([](GtkWindow* w) {
-             return gtk_window_get_type_hint(w) == GDK_WINDOW_TYPE_HINT_NORMAL;
-         })},
+        {"is_maximizable", on_window([](GtkWindow* w) { return window_functions(w).maximizable; })},
+        {"is_minimizable", on_window([](GtkWindow* w) { return window_functions(w).minimizable; })},
         {"theme", on_window(theme)},
         {"current_monitor", on_window(current_monitor)},
         {"primary_monitor", on_window([](GtkWindow* w) {

@@ -21,6 +21,8 @@ TEST(SafeFileName, KeepsOnlyAHarmlessLastPart) {
         {" . spaced . ", "spaced"},
         {"line\nbreak\t.txt", "linebreak.txt"},
         {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        // What else draws nothing stands out, separators as the engine's format characters.
+        {"a\u2028b\u2029c\u200Bd\uFEFFe\u00ADf.txt", "a_b_c_d_e_f.txt"},
         {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
         {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
         {"", "download"},
