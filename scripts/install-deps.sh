@@ -8,6 +8,8 @@ packages=(
   libgtk-3-dev libxcb1-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
   # who may write a `.env` is in its ACL as much as in its mode bits
   libacl1-dev
+  # the user's certificates on the desktop's PKCS#11 tokens (GnuTLS reads them through p11-kit)
+  libgnutls28-dev
   shared-mime-info
   # desktop programs the link opener hands addresses to
   xdg-utils libglib2.0-bin
@@ -17,6 +19,8 @@ if [ "${1:-run}" = test ]; then
     # unit tests, then the real program in a real X server with a private session bus
     googletest libgtest-dev clang-format git
     xvfb x11-utils xdotool imagemagick dbus dbus-x11
+    # a soft token holding a user's key and certificate, for the sites that ask for one
+    softhsm2 gnutls-bin
     # a window manager, for the tests of what a window asks of one (maximize, fullscreen, ...)
     openbox
     python3 python3-pytest python3-pytest-xdist python3-pytest-rerunfailures python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0

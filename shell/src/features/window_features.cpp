@@ -1,5 +1,6 @@
 #include "window_features.hpp"
 
+#include "client_certificates/client_certificates.hpp"
 #include "command_bridge/command_bridge.hpp"
 #include "desktop/notifications.hpp"
 #include "downloads/downloads.hpp"
@@ -42,6 +43,10 @@ void WindowFeatures::attach(const std::shared_ptr<GtkWebviewWindow>& window,
             std::make_shared<SitePermissions>(app_.description(), notifying_addresses_, notifier());
     }
     site_permissions_->watch(*window);
+    if (!client_certificates_) {
+        client_certificates_ = std::make_shared<ClientCertificates>();
+    }
+    client_certificates_->watch(*window);
     documents_.watch(*window);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What every window has beyond its page: the command bridge, pop-ups, downloads, site
-// permissions, the document watch, the origin in the title and the full-screen hint. They are
-// attached here, in one place, and reach the application only through ApplicationInterface.
+// permissions, client certificates, the document watch, the origin in the title and the
+// full-screen hint. They are attached here, in one place, and reach the application only
+// through ApplicationInterface.
 
 #include "application_interface.hpp"
 #include "document_watch/document_watch.hpp"
@@ -15,6 +16,7 @@
 
 namespace shell {
 
+class ClientCertificates;
 class SitePermissions;
 
 class WindowFeatures {
@@ -40,6 +42,8 @@ class WindowFeatures {
     PopUpRule pop_ups_; // of every window's pages; windows tell it of closing
     std::shared_ptr<DesktopNotifier> notifier_;
     std::shared_ptr<SitePermissions> site_permissions_; // made with the first window
+    // The certificates chosen for sites, held for every window until the program ends.
+    std::shared_ptr<ClientCertificates> client_certificates_;
 };
 
 } // namespace shell

@@ -62,6 +62,8 @@ class GtkWebviewWindow final : public WebviewWindow,
     // navigation, which no page asked for.
     void load(const std::string& uri);
     void load(WebKitURIRequest* request);
+    // What keeps the view showing something sound when its page cannot be shown.
+    PageRecovery& recovery() { return *recovery_; }
     // Whether a navigation towards `target` is the one load() started.
     bool is_own_load(std::string_view target) const { return own_load_.admits(target); }
     // What F5 and Ctrl+R do: the page shown, again; on the error page, what its button does;

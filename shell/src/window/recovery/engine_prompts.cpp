@@ -14,6 +14,12 @@ gboolean asked_elsewhere(WebKitWebView*, Request* request, gpointer self) {
 
 } // namespace
 
+bool is_certificate_question(WebKitAuthenticationRequest* request) {
+    const WebKitAuthenticationScheme scheme = webkit_authentication_request_get_scheme(request);
+    return scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED ||
+           scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED;
+}
+
 EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
     sign_ins_ = std::make_unique<SignInPrompts>(view, [this] {
         const bool was = asking();
@@ -26,6 +32,11 @@ EnginePrompts::EnginePrompts(WebKitWebView* view) : view_(retain(view)) {
                          auto* self = static_cast<EnginePrompts*>(data);
                          if (self->sign_ins_->take(request)) {
                              return TRUE;
+                         }
+                         if (is_certificate_question(request)) {
+                             // Asked in dialogs of the window, which say so themselves: the
+                             // engine keeps the request until its load ends.
+                             return FALSE;
                          }
                          self->watch_sign_in(request);
                          self->begin_in_view();

@@ -14,6 +14,10 @@
 
 namespace shell {
 
+// A server's question for the user's certificate or a token's PIN, which the window answers
+// in dialogs of its own rather than the engine in the view.
+bool is_certificate_question(WebKitAuthenticationRequest* request);
+
 class EnginePrompts {
   public:
     // Told true when the engine starts asking something while nothing else waits, false when

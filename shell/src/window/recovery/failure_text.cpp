@@ -102,6 +102,12 @@ LoadFailure describe_cancelled_sign_in() {
             false};
 }
 
+LoadFailure describe_declined_certificate() {
+    return {"This site asks for a certificate, and none was chosen. If yours is on a smart "
+            "card, insert it, then choose Retry.",
+            false};
+}
+
 LoadFailure as_form_failure(LoadFailure failure) {
     return {failure.cause +
                 " The page was the answer to a form; sending the form again may repeat what it "

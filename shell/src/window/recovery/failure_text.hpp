@@ -25,6 +25,10 @@ LoadFailure describe_no_answer(std::chrono::seconds waited);
 // The user cancelled the sign-in the server asked for, and the server sent nothing else.
 LoadFailure describe_cancelled_sign_in();
 
+// The site asked for the user's certificate in the handshake, and the user gave none (or not
+// its PIN), or has none.
+LoadFailure describe_declined_certificate();
+
 // A failed load that was sending a form's data: the same cause, never tried again on its
 // own, since sending it again may repeat what the form does.
 LoadFailure as_form_failure(LoadFailure failure);

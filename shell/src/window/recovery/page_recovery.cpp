@@ -36,6 +36,15 @@ std::string_view uri_of(WebKitURIRequest* request) {
     return uri ? uri : "";
 }
 
+std::string origin_of(const std::string& uri) {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri.c_str());
+    GString_ptr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
+    if (origin) {
+        webkit_security_origin_unref(origin);
+    }
+    return text ? text.get() : "";
+}
+
 std::string termination_words(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -137,6 +146,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     switch (event) {
     case WEBKIT_LOAD_STARTED:
     case WEBKIT_LOAD_REDIRECTED:
+        self->declined_origin_.clear();
         self->disarm_bound();
         self->answer_timed_out_ = false;
         self->provisional_ = true;
@@ -152,6 +162,7 @@ void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
         self->arm_bound();
         break;
     case WEBKIT_LOAD_COMMITTED:
+        self->declined_origin_.clear();
         self->disarm_bound();
         self->provisional_ = false;
         // A sign-in the user answered wrongly is asked again; one cancelled lets the page the
@@ -193,8 +204,14 @@ gboolean PageRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent event,
         return FALSE;
     }
     LoadFailure failure;
+    const std::string declined = std::exchange(self->declined_origin_, {});
     if (timed_out) {
         failure = describe_no_answer(self->no_answer_timeout_);
+    } else if (error != nullptr && !declined.empty() && declined == origin_of(address) &&
+               (error->domain == G_TLS_ERROR ||
+                g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))) {
+        // The handshake broke off for want of it, whichever way the TLS layer puts that.
+        failure = describe_declined_certificate();
     } else if (error == nullptr || is_interrupted_load(error->domain, error->code)) {
         return FALSE;
     } else {
@@ -330,6 +347,12 @@ gboolean PageRecovery::on_authenticate(WebKitWebView*, WebKitAuthenticationReque
     self->sign_in_.reset();
     self->sign_in_ = retain(request);
     return FALSE; // the engine's own prompt, with its "Remember password"
+}
+
+void PageRecovery::certificate_declined(std::string origin) {
+    if (provisional_) {
+        declined_origin_ = std::move(origin);
+    }
 }
 
 void PageRecovery::check_refusal_body() {

@@ -48,6 +48,11 @@ class PageRecovery {
     // What the engine asks the user in this view.
     EnginePrompts& prompts() { return *prompts_; }
 
+    // `origin` asked for the user's certificate in the handshake, and got none (the user
+    // had none, chose none, or would not give its PIN): when the top-level load there fails
+    // for it, the error page says so in plain words.
+    void certificate_declined(std::string origin);
+
   private:
     struct Shown {
         GRef<WebKitURIRequest> request; // what is tried again, a form's body included
@@ -108,6 +113,8 @@ class PageRecovery {
     bool provisional_ = false; // a top-level load is on its way and has not committed
     GRef<WebKitAuthenticationRequest> sign_in_; // asked for during that load
     std::string refusal_shown_; // what the server sent with a refusal the user accepted
+    // Got no certificate from the user for the load under way.
+    std::string declined_origin_;
     GRef<GCancellable> reading_refusal_;
     std::unique_ptr<EnginePrompts> prompts_; // last: its listener is this
 };
