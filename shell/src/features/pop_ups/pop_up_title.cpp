@@ -2,6 +2,7 @@
 
 #include "assets/builtin_address.hpp"
 #include "shell/gobject.hpp"
+#include "text/visible_text.hpp"
 
 #include <glib.h>
 #include <libsoup/soup.h>
@@ -88,51 +89,6 @@ std::string origin_shown(const std::string& address, const std::string& creator)
         return shown_host;
     }
     return scheme + "://" + shown_host + (port == -1 ? "" : ":" + std::to_string(port));
-}
-
-// Letters and marks that draw nothing, which the character types do not tell apart.
-bool draws_nothing(gunichar c) {
-    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
-           (c >= 0x180B && c <= 0x180D) || c == 0x2800 || c == 0x3164 || c == 0xFFA0 ||
-           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-// Only what shows on screen, so the page's part cannot hide, turn around or break the
-// origin before it: no controls, format characters (direction marks among them), line or
-// paragraph separators or blank letters; any space is one plain space.
-std::string visible_text(const std::string& title) {
-    if (!g_utf8_validate(title.c_str(), static_cast<gssize>(title.size()), nullptr)) {
-        return {};
-    }
-    std::string kept;
-    bool space_before = false;
-    for (const char* at = title.c_str(); *at; at = g_utf8_next_char(at)) {
-        const gunichar c = g_utf8_get_char(at);
-        switch (g_unichar_type(c)) {
-        case G_UNICODE_CONTROL:
-        case G_UNICODE_FORMAT:
-        case G_UNICODE_UNASSIGNED:
-        case G_UNICODE_PRIVATE_USE:
-        case G_UNICODE_SURROGATE:
-        case G_UNICODE_LINE_SEPARATOR:
-        case G_UNICODE_PARAGRAPH_SEPARATOR:
-            continue;
-        case G_UNICODE_SPACE_SEPARATOR:
-            space_before = !kept.empty();
-            continue;
-        default:
-            break;
-        }
-        if (draws_nothing(c)) {
-            continue;
-        }
-        if (space_before) {
-            kept += ' ';
-            space_before = false;
-        }
-        kept.append(at, static_cast<const char*>(g_utf8_next_char(at)));
-    }
-    return kept;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sign_in/sign_in_words.hpp"
 
 #include "shell/gobject.hpp"
+#include "text/visible_text.hpp"
 
 #include <glib.h>
 
@@ -8,52 +9,12 @@ namespace shell {
 
 namespace {
 
-constexpr long longest_realm = 120; // characters; a realm names a service, not a story
-
-bool shown(gunichar c) {
-    switch (g_unichar_type(c)) {
-    case G_UNICODE_CONTROL:
-    case G_UNICODE_FORMAT:
-    case G_UNICODE_UNASSIGNED:
-    case G_UNICODE_PRIVATE_USE:
-    case G_UNICODE_SURROGATE:
-    case G_UNICODE_LINE_SEPARATOR:
-    case G_UNICODE_PARAGRAPH_SEPARATOR:
-        return false;
-    default:
-        // Fillers that draw nothing although they are letters by their type.
-        return c != 0x115F && c != 0x1160 && c != 0x3164 && c != 0xFFA0;
-    }
-}
+constexpr std::size_t longest_realm = 120; // characters; a realm names a service, not a story
 
 } // namespace
 
 std::string realm_line(std::string_view realm) {
-    GString_ptr valid(g_utf8_make_valid(realm.data(), static_cast<gssize>(realm.size())));
-    std::string line;
-    long count = 0;
-    bool blank = false;
-    for (const char* p = valid.get(); *p != '\0'; p = g_utf8_next_char(p)) {
-        const gunichar c = g_utf8_get_char(p);
-        if (g_unichar_isspace(c) || g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR) {
-            blank = !line.empty();
-            continue;
-        }
-        if (!shown(c)) {
-            continue;
-        }
-        if (count + (blank ? 2 : 1) > longest_realm) {
-            return line + "…";
-        }
-        if (blank) {
-            line += ' ';
-            ++count;
-            blank = false;
-        }
-        line.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
-        ++count;
-    }
-    return line;
+    return visible_text(realm, longest_realm);
 }
 
 SignInWords sign_in_words(const SignInAsker& asker) {

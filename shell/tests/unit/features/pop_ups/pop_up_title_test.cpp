@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
              "evil.example \u2014 Zelnor IT Assistant"},
         Case{"https://evil.example/", "\u202Eelpmaxe.doog\u202C",
              "evil.example \u2014 elpmaxe.doog"},
-        Case{"https://evil.example/", "line\nbreak", "evil.example \u2014 linebreak"},
+        Case{"https://evil.example/", "line\nbreak", "evil.example \u2014 line break"},
         // Nothing that draws nothing: format characters, separators, blank letters.
         Case{"https://evil.example/",
              "\u2028\u2029\u200B\uFEFF\u3164\u115F\u00AD\u2060\u180E\U000E0041\uFE0F",

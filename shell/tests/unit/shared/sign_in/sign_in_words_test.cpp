@@ -52,7 +52,7 @@ TEST(SignInWords, TheServersWordsBecomeOneShortVisibleLine) {
     };
     for (const Case& c : {
              Case{"  Intranet \n\n  Portal\t", "Intranet Portal"},
-             Case{"Zel\u200Bnor\u2028IT\u202EAssistant\uFEFF", "Zelnor ITAssistant"},
+             Case{"Zel\u200Bnor\u2028IT\u202EAssistant\uFEFF", "ZelnorITAssistant"},
              Case{"\u3164\u3164Company\u00A0password", "Company password"},
              Case{"bad \xff bytes", "bad \uFFFD bytes"},
              Case{std::string(200, 'x'), std::string(120, 'x') + "…"},
