@@ -29,10 +29,12 @@ def pytest_configure(config):
 
 
 # The one race a test is tried again for: an X server without a window manager now and then
-# drops a focus change or an activation, and the xdotool command waiting for it (--sync)
-# runs out of time. Any other failure fails at once; a test the race hits twice in a row
-# fails too, as it is a fault to find. Every retry is listed at the end of the run.
-KNOWN_RACES = [r"^subprocess\.TimeoutExpired: Command '\['xdotool'"]
+# drops a focus change, an activation or a close request, and the xdotool command waiting for
+# it (--sync) runs out of time, or the window stays after every close request. Any other
+# failure fails at once; a test the race hits twice in a row fails too, as it is a fault to
+# find. Every retry is listed at the end of the run.
+KNOWN_RACES = [r"^subprocess\.TimeoutExpired: Command '\['xdotool'",
+               r"^harness\.CloseRequestDropped: "]
 
 
 def _retry_only_the_known_race(config):

@@ -331,6 +331,11 @@ def free_port():
         return probe.getsockname()[1]
 
 
+class CloseRequestDropped(Exception):
+    """The window's process did not end after every close request: the X server (with no
+    window manager) dropped them, the race the tests are tried again for once."""
+
+
 def close_window(env, window, process=None):
     """Asks the window to close, as a window manager's close button does. Under Xvfb with no
     window manager even a bare GTK window now and then misses the first request, so with
@@ -344,6 +349,8 @@ def close_window(env, window, process=None):
             return
         except subprocess.TimeoutExpired:
             continue
+    if process.poll() is None:
+        raise CloseRequestDropped(f"window {window} got three close requests and stayed")
 
 
 def _send_close(env, window):

@@ -36,6 +36,11 @@ def test_race_twice():
     tries("race_twice")
     race()
 
+def test_close_dropped_once():
+    import harness
+    if tries("close_once") == 1:
+        raise harness.CloseRequestDropped("window 0x400001 got three close requests and stayed")
+
 def test_assertion():
     tries("assertion")
     assert 1 + 1 == 3
@@ -55,13 +60,14 @@ def test_only_the_x_server_race_is_tried_again_once_and_every_retry_is_listed(
                           *workers, "test_suite.py"], cwd=tmp_path, capture_output=True,
                          text=True, timeout=120)
     tries = {name: int((tmp_path / f"{name}.tries").read_text())
-             for name in ("race_once", "race_twice", "assertion", "other_timeout")}
-    assert tries == {"race_once": 2, "race_twice": 2, "assertion": 1, "other_timeout": 1}, \
-        run.stdout
-    assert "3 failed, 1 passed, 2 rerun" in run.stdout
+             for name in ("race_once", "race_twice", "close_once", "assertion", "other_timeout")}
+    assert tries == {"race_once": 2, "race_twice": 2, "close_once": 2, "assertion": 1,
+                     "other_timeout": 1}, run.stdout
+    assert "3 failed, 2 passed, 3 rerun" in run.stdout
     retries = run.stdout.split(" retries ")[1]
     assert "RETRIED test_suite.py::test_race_once\n  first failure: " in retries
     assert "RETRIED test_suite.py::test_race_twice\n  first failure: " in retries
-    assert retries.count("RETRIED") == 2
+    assert "RETRIED test_suite.py::test_close_dropped_once\n  first failure: " in retries
+    assert retries.count("RETRIED") == 3
     assert "subprocess.TimeoutExpired: Command '['xdotool', 'windowfocus', '--sync', " \
            "'4194305']' timed out after 10 seconds" in retries
