@@ -4,7 +4,9 @@ import contextlib
 import http.server
 import json
 import os
+import pathlib
 import queue
+import random
 import re
 import select
 import socket
@@ -325,10 +327,19 @@ print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")
 
 
 def free_port():
-    """A port on 127.0.0.1 that nothing listens on (for now)."""
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    """A port on 127.0.0.1 that nothing listens on (for now), below the ports the system
+    hands out for outgoing connections: a connection to a closed port among those can get
+    that very port as its own and connect to itself, which reads as a server that closed the
+    connection instead of one that refused it."""
+    low = int(pathlib.Path("/proc/sys/net/ipv4/ip_local_port_range").read_text().split()[0])
+    for port in random.sample(range(max(1024, low - 12000), low), 200):
+        with socket.socket() as probe:
+            try:
+                probe.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port below the system's own range")
 
 
 class CloseRequestDropped(Exception):
