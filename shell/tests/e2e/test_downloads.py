@@ -316,8 +316,11 @@ def test_one_click_saves_one_file_at_most_and_asks_once_for_the_rest(
 
 MIB = 1024 * 1024
 HELD_PER_FILE, HELD_PER_WINDOW = 4 * MIB, 16 * MIB
-# What may land on disk after the bound was seen and before the cut takes effect.
-IN_FLIGHT = 4 * MIB
+# What may land on disk after the bound was seen and before the cut takes effect: the engine
+# writes at disk speed (about 170 MB/s here) while the program learns of it a moment later,
+# later still in the sanitizer build (9 MB seen there). Without the bound a file grows by
+# gigabytes in the time this test takes.
+IN_FLIGHT = 12 * MIB
 
 
 def endless(name, closed):
