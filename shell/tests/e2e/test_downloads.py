@@ -318,9 +318,9 @@ MIB = 1024 * 1024
 HELD_PER_FILE, HELD_PER_WINDOW = 4 * MIB, 16 * MIB
 # What may land on disk after the bound was seen and before the cut takes effect: the engine
 # writes at disk speed (about 170 MB/s here) while the program learns of it a moment later,
-# later still in the sanitizer build (9 MB seen there). Without the bound a file grows by
-# gigabytes in the time this test takes.
-IN_FLIGHT = 12 * MIB
+# later still in the sanitizer build (5 MiB over the bound seen there). Without the bound a
+# file grows by gigabytes in the time this test takes.
+IN_FLIGHT = (8 if "ASAN_OPTIONS" in os.environ else 4) * MIB
 
 
 def endless(name, closed):
