@@ -1,15 +1,14 @@
 #include "drop_answers.hpp"
 
 #include "bridge_protocol/bridge_messages.hpp"
+#include "private_world.hpp"
 #include "shell/gobject.hpp"
-
-#include <jsc/jsc.h>
 
 namespace shell {
 
 namespace {
 
-// In a script world of its own, which page scripts can neither reach nor alter. Whether the
+// In the shell's own script world, which page scripts can neither reach nor alter. Whether the
 // page cancelled a dragover is known once every handler has run: a task later. Without a
 // cancel, what the engine itself drops into takes it (a file input, a text field, editable
 // content); anything else would be handed to a navigation to the file, which the window
@@ -37,14 +36,8 @@ constexpr const char* listener = R"js(
 delete __shellDropAnswer;
 )js";
 
-WebKitScriptWorld* watching_world() {
-    static WebKitScriptWorld* world = webkit_script_world_new(); // lives as long as the process
-    return world;
-}
-
 void tell_view(gboolean takes, gpointer data) {
-    GRef<WebKitWebPage> page =
-        adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+    GRef<WebKitWebPage> page = watched_page(data);
     if (!page) {
         return;
     }
@@ -56,19 +49,7 @@ void tell_view(gboolean takes, gpointer data) {
 } // namespace
 
 void watch_drop_answers(WebKitWebPage* page, WebKitFrame* frame) {
-    GRef<JSCContext> context =
-        adopt(webkit_frame_get_js_context_for_script_world(frame, watching_world()));
-    auto* weak_page = g_new0(GWeakRef, 1);
-    g_weak_ref_init(weak_page, page);
-    GRef<JSCValue> tell = adopt(jsc_value_new_function(
-        context.get(), "__shellDropAnswer", G_CALLBACK(tell_view), weak_page,
-        [](gpointer data) {
-            g_weak_ref_clear(static_cast<GWeakRef*>(data));
-            g_free(data);
-        },
-        G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
-    jsc_context_set_value(context.get(), "__shellDropAnswer", tell.get());
-    GRef<JSCValue> ignored = adopt(jsc_context_evaluate(context.get(), listener, -1));
+    run_watcher(page, frame, "__shellDropAnswer", G_CALLBACK(tell_view), G_TYPE_BOOLEAN, listener);
 }
 
 } // namespace shell

@@ -4,8 +4,6 @@
 #include "private_world.hpp"
 #include "shell/gobject.hpp"
 
-#include <jsc/jsc.h>
-
 namespace shell {
 
 namespace {
@@ -33,8 +31,7 @@ delete __shellLinkClicked;
 )js";
 
 void tell_view(const char* address, gpointer data) {
-    GRef<WebKitWebPage> page =
-        adopt(static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+    GRef<WebKitWebPage> page = watched_page(data);
     if (!page || !address) {
         return;
     }
@@ -46,19 +43,7 @@ void tell_view(const char* address, gpointer data) {
 } // namespace
 
 void watch_link_clicks(WebKitWebPage* page, WebKitFrame* frame) {
-    GRef<JSCContext> context =
-        adopt(webkit_frame_get_js_context_for_script_world(frame, private_world()));
-    auto* weak_page = g_new0(GWeakRef, 1);
-    g_weak_ref_init(weak_page, page);
-    GRef<JSCValue> tell = adopt(jsc_value_new_function(
-        context.get(), "__shellLinkClicked", G_CALLBACK(tell_view), weak_page,
-        [](gpointer data) {
-            g_weak_ref_clear(static_cast<GWeakRef*>(data));
-            g_free(data);
-        },
-        G_TYPE_NONE, 1, G_TYPE_STRING));
-    jsc_context_set_value(context.get(), "__shellLinkClicked", tell.get());
-    GRef<JSCValue> ignored = adopt(jsc_context_evaluate(context.get(), listener, -1));
+    run_watcher(page, frame, "__shellLinkClicked", G_CALLBACK(tell_view), G_TYPE_STRING, listener);
 }
 
 } // namespace shell
