@@ -6,24 +6,18 @@ import pathlib
 import socket
 import subprocess
 
-from harness import wait_until
+from harness import free_port, wait_until
 
 REALM = "SIGNIN.TEST"
 USER = "ada"
 PASSWORD = "kdc-pw-7Tq2"
 
 
-def _free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 class Realm:
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
-        self.port = _free_port()
+        self.port = free_port()
         self.config = self.folder / "krb5.conf"
         self.keytab = self.folder / "http.keytab"
         self.principal = f"{USER}@{REALM}"
